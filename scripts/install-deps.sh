@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package that building, running and testing the client needs.
+# Safe to run again: apt-get skips what is already there.
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-webengine-dev qt6-image-formats-plugins qt6-qpa-plugins
+  libgl-dev libx11-dev libcurl4-openssl-dev libgif-dev libzstd-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # run: fonts for the Chinese interface texts
+  fonts-wqy-microhei
+  # demo web system and its FTP server
+  python3 python3-pyftpdlib python3-pytest
+  # desktop for the end-to-end tests
+  xvfb xauth openbox trayer xdotool xclip wmctrl x11-utils
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The settings file: AppKey + ".ini" beside the executable. Every routine opens
+// the file afresh; the live values are held by the settings dialog's fields.
+namespace INI {
+
+QString IniFilePath(const QString& baseName);
+
+// The stored value; a missing or empty one is written back as `fallback` and returned.
+QString ReadIniString(const QString& section, const QString& key, const QString& fallback);
+
+// The stored number narrowed to 16 bits; nothing when it does not fit (callers
+// skip the step, as they skip any failing step).
+std::optional<qint16> ReadIniInt(const QString& section, const QString& key, int fallback);
+
+void WriteIniString(const QString& section, const QString& key, const QString& value);
+
+// Numbers are written the way a numeric-to-text conversion with a sign slot does:
+// " 0", " 5", "-1".
+void WriteIniInt(const QString& section, const QString& key, int value);
+QString FormatIniInt(int value);
+
+}
