@@ -1,0 +1,6 @@
+#pragma once
+
+// Installs the real, modal message box behind MsgBox::show.
+namespace WidgetMsgBox {
+void install();
+}

@@ -1,0 +1,7 @@
+#include "settings/About.h"
+
+About::About(QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("关于"));
+}

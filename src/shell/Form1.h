@@ -1,0 +1,115 @@
+#pragma once
+
+#include "platform/StdPicture.h"
+
+#include <QLockFile>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
+class About;
+class QAction;
+class QMenu;
+class Screenshot;
+class Setup;
+class WebBrowser;
+
+// The main window: hosts the web system's two browsers, owns the menus and the
+// tray menu, and carries the exit, blink and poll timers. Lives for the whole run.
+//
+// Its handlers are spread over a few files by concern:
+//   Form1.cpp          start-up, layout, close, shutdown, the poll timer
+//   Form1Menus.cpp     menu and tray-menu handlers, autorun, exit question
+//   Form1Browsers.cpp  browser events, error page, blink, stamp, focus restore
+//   Form1Capture.cpp   the capture hot key and menu item
+class Form1 : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit Form1(QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // Start-up sequence; returns false in a second instance, which must end.
+    bool Form_Load();
+    void Form_Resize();
+    void EnterSiteLayout();
+    void QuitApp();
+
+    // --- controls -------------------------------------------------------
+    WebBrowser* WebBrowser1 = nullptr;
+    WebBrowser* WebBrowser2 = nullptr;
+    StdPicture Picture1; // normal tray icon
+    StdPicture Picture2; // alternate tray icon for blinking
+    QTimer Timer1;       // 500 ms, exit
+    QTimer Timer2;       // 500 ms, tray blink
+    QTimer Timer3;       // 10 ms, activation and hot-key poll
+
+    // menu bar
+    QMenu* mnuOption = nullptr;
+    QAction* mnuAutoRun = nullptr;
+    QAction* mnuSetup = nullptr;
+    QAction* mnuExit1 = nullptr;
+    QAction* mnuAbout = nullptr;
+    // tray menu
+    QMenu* mnuTray = nullptr;
+    QAction* mnuShow = nullptr;
+    QAction* mnuHide = nullptr;
+    QAction* tryRefresh = nullptr;
+    QAction* tryAutoRun = nullptr;
+    QAction* trySetup = nullptr;
+    QAction* trySnap = nullptr;
+    QAction* mnuExit = nullptr;
+
+    // the hidden settings dialog: its URL and Title fields are the live settings
+    Setup* setup() const { return m_setup; }
+    About* about(); // loaded on first use
+
+    bool IconToggle = true;
+    bool WasActive = false;
+
+    // --- menus (Form1Menus.cpp) -------------------------------------------
+    void mnuAutoRun_Click();
+    void tryAutoRun_Click();
+    void mnuSetup_Click();
+    void trySetup_Click();
+    void mnuAbout_Click();
+    void mnuExit_Click();
+    void mnuExit1_Click();
+    void mnuShow_Click();
+    void mnuHide_Click();
+    void tryRefresh_Click();
+
+    // --- browsers (Form1Browsers.cpp) -------------------------------------
+    void connectBrowsers();  // wires both browsers' events; called once at construction
+    void pollActivation();   // Timer3's activation watch
+    void Timer2_Timer();     // blink
+    void TitleChange(const QString& text);
+    void Form_Paint();       // end of a message notice
+
+    // --- capture (Form1Capture.cpp) ---------------------------------------
+    void trySnap_Click();
+    void pollHotKey();       // Timer3's hot-key test
+    Screenshot* capture() const; // the open capture window, if any
+
+    // The full-screen layout used by the working-layout switch and "显示".
+    void applyFullScreenLayout();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void buildMenus();
+    void Timer1_Timer();
+    void Timer3_Timer();
+
+    Setup* m_setup = nullptr;
+    QPointer<About> m_about;
+    QPointer<Screenshot> m_capture;
+    std::unique_ptr<QLockFile> m_instanceLock;
+    bool m_quitting = false;
+};

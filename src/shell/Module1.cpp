@@ -1,0 +1,172 @@
+#include "shell/Module1.h"
+
+#include "platform/TrayHostWatcher.h"
+
+#include <QCursor>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QSystemTrayIcon>
+
+namespace Module1 {
+
+namespace {
+
+// Module-wide state, one set for the whole run.
+QPointer<QMainWindow> TrayForm;
+QPointer<QMenu> TrayMenu;
+NotifyIconData g_trayData;
+QSystemTrayIcon* g_icon = nullptr;
+TrayHostWatcher* g_watcher = nullptr;
+int g_taskbarCreatedMsg = 0;
+constexpr int TaskbarCreatedNumber = 0xC000; // registered messages live above 0xC000
+
+enum class NotifyOp { Add, Modify, Delete };
+
+// The tray call: applies the record's valid fields to the icon.
+void Shell_NotifyIcon(NotifyOp op)
+{
+    if (op == NotifyOp::Delete) {
+        if (g_icon) {
+            g_icon->hide();
+            g_icon->deleteLater();
+            g_icon = nullptr;
+        }
+        return;
+    }
+    if (op == NotifyOp::Add && !g_icon) {
+        g_icon = new QSystemTrayIcon(g_trayData.hWnd);
+        QObject::connect(g_icon, &QSystemTrayIcon::activated, g_icon, [](QSystemTrayIcon::ActivationReason reason) {
+            switch (reason) {
+            case QSystemTrayIcon::Trigger: WindowProc(CallbackMessage, 0, LeftButtonUp); break;
+            case QSystemTrayIcon::Context: WindowProc(CallbackMessage, 0, RightButtonUp); break;
+            default: WindowProc(CallbackMessage, 0, 0); break;
+            }
+        });
+    }
+    if (!g_icon)
+        return;
+    if (g_trayData.uFlags & IconValid)
+        g_icon->setIcon(g_trayData.hIcon);
+    if (g_trayData.uFlags & TipValid)
+        g_icon->setToolTip(g_trayData.szTip);
+    if (op == NotifyOp::Add) {
+        // Re-dock even when Qt still believes the icon is shown.
+        g_icon->hide();
+        g_icon->show();
+    }
+}
+
+void fillForAdd()
+{
+    g_trayData.uID = 0;
+    g_trayData.hWnd = TrayForm;
+    g_trayData.cbSize = 88;
+    g_trayData.hIcon = TrayForm ? TrayForm->windowIcon() : QIcon();
+    g_trayData.uCallbackMessage = CallbackMessage;
+}
+
+} // namespace
+
+QString PadTip(const QString& text)
+{
+    return text.left(TipLength).leftJustified(TipLength, u' ');
+}
+
+void TrayInstall(QMainWindow* form, QMenu* menu)
+{
+    TrayForm = form;
+    TrayMenu = menu;
+    // The "window procedure" is our hook on the tray host's restarts.
+    if (!g_watcher) {
+        g_watcher = new TrayHostWatcher(form);
+        QObject::connect(g_watcher, &TrayHostWatcher::TaskbarCreated, form,
+                         [] { WindowProc(g_taskbarCreatedMsg, 0, 0); });
+    }
+    fillForAdd();
+    g_trayData.uFlags = MessageValid | IconValid;
+    Shell_NotifyIcon(NotifyOp::Add);
+}
+
+void TraySetTip(const QString& text)
+{
+    g_trayData.szTip = PadTip(text);
+    g_trayData.uFlags = TipValid;
+    Shell_NotifyIcon(NotifyOp::Modify);
+}
+
+void TraySetIcon(const StdPicture& picture)
+{
+    if (picture.type != StdPicture::Icon)
+        return;
+    g_trayData.hIcon = picture.icon;
+    g_trayData.uFlags = IconValid;
+    Shell_NotifyIcon(NotifyOp::Modify);
+}
+
+void TrayRemove()
+{
+    g_trayData.uFlags = 0;
+    Shell_NotifyIcon(NotifyOp::Delete);
+    delete g_watcher;
+    g_watcher = nullptr;
+}
+
+int RegisterTaskbarCreated()
+{
+    g_taskbarCreatedMsg = TaskbarCreatedNumber;
+    return g_taskbarCreatedMsg;
+}
+
+int TaskbarCreatedMsg()
+{
+    return g_taskbarCreatedMsg;
+}
+
+long WindowProc(int message, long /*wParam*/, long lParam)
+{
+    if (message != 0 && message == g_taskbarCreatedMsg && g_icon) {
+        fillForAdd();
+        g_trayData.uFlags = IconValid;
+        g_trayData.uFlags = MessageValid | IconValid;
+        Shell_NotifyIcon(NotifyOp::Add);
+        TraySetTip(QStringLiteral("QARN"));
+    }
+    if (message == CallbackMessage && TrayForm) {
+        if (lParam == LeftButtonUp) {
+            // 6750 twips tells the design size (6225 of client width) from the full-screen layout.
+            const int widthTwips = TrayForm->frameGeometry().width() * 15;
+            if (widthTwips > 6750)
+                TrayForm->setWindowState((TrayForm->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+            else
+                TrayForm->setWindowState(TrayForm->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+            TrayForm->show();
+            TrayForm->raise();
+            TrayForm->activateWindow();
+            return 0;
+        }
+        if (lParam == RightButtonUp) {
+            if (TrayMenu)
+                TrayMenu->popup(QCursor::pos());
+            return 0;
+        }
+    }
+    return 0; // nothing else to pass on to: Qt's own handling already ran
+}
+
+const NotifyIconData& TrayData()
+{
+    return g_trayData;
+}
+
+QSystemTrayIcon* TrayIcon()
+{
+    return g_icon;
+}
+
+bool Installed()
+{
+    return g_icon != nullptr;
+}
+
+}
