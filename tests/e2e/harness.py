@@ -1,0 +1,501 @@
+"""Pieces for end-to-end tests: a private X desktop, the demo web system, and
+the real client in a folder of its own. conftest.py turns them into fixtures.
+
+Environment (set by tests/e2e/CMakeLists.txt):
+    QARN_BIN           the built client
+    QARN_DEMO          demo/server.py (default: the one in this checkout)
+    QARN_FTP_ADDRESS   host:port of the FTP server the client was built for;
+                       the demo's FTP listens on that port
+"""
+
+import json
+import os
+import re
+import select
+import shutil
+import signal
+import subprocess
+import time
+import urllib.error
+import urllib.request
+
+PYTHON = "/usr/bin/python3"  # Debian's, which has pyftpdlib
+HERE = os.path.dirname(os.path.abspath(__file__))
+DEFAULT_DEMO = os.path.join(HERE, "..", "..", "demo", "server.py")
+INI_NAME = "QARN.ini"
+
+
+def demo_script():
+    return os.environ.get("QARN_DEMO") or DEFAULT_DEMO
+
+
+def wait_until(pred, timeout=10.0, interval=0.05, what=None):
+    """Polls pred until it returns something truthy, and returns that; fails
+    with `what` (or pred's name) and its last value when the deadline passes."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = pred()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            raise AssertionError("timed out after %.1f s waiting for %s (last value: %r)"
+                                 % (timeout, what or getattr(pred, "__name__", "condition"), value))
+        time.sleep(interval)
+
+
+def holds_for(pred, duration, interval=0.05, what=None):
+    """Checks that pred stays truthy for a whole observation window: for
+    "this must not happen" checks, where no event marks the end of the wait."""
+    deadline = time.monotonic() + duration
+    while time.monotonic() < deadline:
+        value = pred()
+        if not value:
+            raise AssertionError("%s stopped holding (value: %r)"
+                                 % (what or getattr(pred, "__name__", "condition"), value))
+        time.sleep(interval)
+
+
+def ere_escape(text):
+    """Escapes text for the extended regular expressions that xdotool takes."""
+    return re.sub(r"([.\[\]{}()\\*+?^$|])", r"\\\1", text)
+
+
+def stop_process_group(proc, timeout=5.0):
+    """Ends a process started with start_new_session=True and all its children."""
+    if proc is None:
+        return
+    try:
+        os.killpg(proc.pid, signal.SIGTERM)
+        proc.wait(timeout)
+    except (ProcessLookupError, subprocess.TimeoutExpired):
+        pass
+    try:
+        os.killpg(proc.pid, signal.SIGKILL)  # whatever is left, children included
+    except ProcessLookupError:
+        pass
+    proc.wait()
+
+
+def read_line(fd, timeout):
+    """Reads one line from a pipe. All of it: Xvfb writes the display number
+    and the line end separately and dies if the pipe is closed in between."""
+    data = b""
+    deadline = time.monotonic() + timeout
+    while not data.endswith(b"\n"):
+        ready, _, _ = select.select([fd], [], [], max(0.0, deadline - time.monotonic()))
+        chunk = os.read(fd, 64) if ready else b""
+        if not chunk:
+            break
+        data += chunk
+    return data.decode().strip()
+
+
+class Desktop:
+    """Xvfb (1920x1080x24) with openbox and trayer on a free display."""
+
+    def __init__(self, workdir, size="1920x1080x24"):
+        self.workdir = workdir
+        self.size = size
+        self.procs = []
+        self.display = None
+
+    # --- life cycle -------------------------------------------------------
+
+    def start(self):
+        home = os.path.join(self.workdir, "desktop-home")
+        os.makedirs(home, exist_ok=True)
+        read_fd, write_fd = os.pipe()
+        try:
+            self._spawn(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", self.size,
+                         "-nolisten", "tcp", "+extension", "RANDR"], pass_fds=(write_fd,))
+            os.close(write_fd)
+            write_fd = None
+            number = read_line(read_fd, timeout=20)
+        finally:
+            os.close(read_fd)
+            if write_fd is not None:
+                os.close(write_fd)
+        if not number:
+            self.stop()
+            raise RuntimeError("Xvfb did not report a display")
+        self.display = ":" + number
+        self.env = dict(os.environ, DISPLAY=self.display, HOME=home,
+                        XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                        XDG_CACHE_HOME=os.path.join(home, ".cache"))
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self._spawn(["openbox", "--sm-disable"], env=self.env)
+        wait_until(lambda: "window id" in self._run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                                                   check=False),
+                   timeout=20, what="openbox to take the screen")
+        self._spawn(["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
+                     "--width", "200", "--heighttype", "pixel", "--height", "24"], env=self.env)
+        wait_until(lambda: self.search("--class", "^trayer$", visible=False),
+                   timeout=20, what="the trayer tray host")
+        return self
+
+    def stop(self):
+        for proc in reversed(self.procs):
+            stop_process_group(proc)
+        self.procs = []
+
+    def _spawn(self, argv, **kw):
+        log = open(os.path.join(self.workdir, os.path.basename(argv[0]) + ".log"), "ab")
+        proc = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                start_new_session=True, **kw)
+        self.procs.append(proc)
+        return proc
+
+    def _run(self, argv, check=True, timeout=10, input=None, binary=False):
+        r = subprocess.run(argv, env=self.env, capture_output=True, timeout=timeout, input=input)
+        if check and r.returncode != 0:
+            raise RuntimeError("%s failed (%d): %s" % (argv, r.returncode, r.stderr.decode(errors="replace")))
+        return r.stdout if binary else r.stdout.decode(errors="replace")
+
+    # --- windows ----------------------------------------------------------
+
+    def xdotool(self, *args, check=True):
+        """Runs xdotool on this display and returns its output."""
+        return self._run(["xdotool", *map(str, args)], check=check)
+
+    def search(self, *args, visible=True):
+        """Window ids from `xdotool search` (only visible ones unless told)."""
+        out = self.xdotool("search", *(["--onlyvisible"] if visible else []), *args, check=False)
+        return [int(w) for w in out.split()]
+
+    def windows_named(self, name, visible=True, pid=None):
+        """Windows whose caption is exactly `name` (of process `pid`, if given)."""
+        by_pid = ["--all", "--pid", pid] if pid else []
+        found = self.search(*by_pid, "--name", "^%s$" % ere_escape(name), visible=visible)
+        return [w for w in found if self.window_name(w) == name]
+
+    def wait_window(self, name, timeout=20, alive=None, pid=None):
+        """Waits for a visible window captioned exactly `name` and returns its id.
+        `alive` (a callable) is checked on every poll, to fail fast when the
+        program behind the window has died."""
+        def found():
+            if alive is not None:
+                alive()
+            return self.windows_named(name, pid=pid)
+        return wait_until(found, timeout, what="a window named %r" % name)[0]
+
+    def window_name(self, wid):
+        return self.xdotool("getwindowname", wid, check=False).rstrip("\n")
+
+    def geometry(self, wid):
+        """(x, y, width, height) of the window's inside on the screen."""
+        info = self._run(["xwininfo", "-id", str(wid)])
+        field = lambda key: int(re.search(key + r":\s+(-?\d+)", info).group(1))
+        return (field("Absolute upper-left X"), field("Absolute upper-left Y"),
+                field("Width"), field("Height"))
+
+    def screen_size(self):
+        info = self._run(["xwininfo", "-root"])
+        return (int(re.search(r"Width:\s+(\d+)", info).group(1)),
+                int(re.search(r"Height:\s+(\d+)", info).group(1)))
+
+    def wm_state(self, wid):
+        """The window manager's state atoms of the window, e.g. {"MAXIMIZED_VERT"}."""
+        out = self._run(["xprop", "-id", str(wid), "_NET_WM_STATE"], check=False)
+        return set(re.findall(r"_NET_WM_STATE_(\w+)", out))
+
+    def is_maximized(self, wid):
+        return {"MAXIMIZED_VERT", "MAXIMIZED_HORZ"} <= self.wm_state(wid)
+
+    def wm_class(self, wid):
+        out = self._run(["xprop", "-id", str(wid), "WM_CLASS"], check=False)
+        return re.findall(r'"([^"]*)"', out)
+
+    def children(self, wid):
+        """Ids of all windows below `wid` (any depth)."""
+        out = self._run(["xwininfo", "-id", str(wid), "-tree"], check=False)
+        return [int(w, 16) for w in re.findall(r"^\s+(0x[0-9a-f]+)", out, re.M)]
+
+    def activate(self, wid):
+        self.xdotool("windowactivate", "--sync", wid, check=False)
+
+    # --- input ------------------------------------------------------------
+
+    def key(self, *keys, window=None):
+        """Presses and releases keys, e.g. key("ctrl+c") or key("Down", "Return")."""
+        target = ["--window", window] if window else []
+        self.xdotool("key", "--clearmodifiers", *target, *keys)
+
+    def key_down(self, *keys):
+        self.xdotool("keydown", *keys)
+
+    def key_up(self, *keys):
+        self.xdotool("keyup", *keys)
+
+    def type_text(self, text):
+        self.xdotool("type", "--delay", "20", text)
+
+    def click(self, x, y, button=1):
+        """Clicks at a screen position."""
+        self.xdotool("mousemove", "--sync", x, y, "click", button)
+
+    def click_in(self, wid, x, y, button=1):
+        """Clicks at a position inside a window (relative to its inside)."""
+        left, top, _, _ = self.geometry(wid)
+        self.click(left + x, top + y, button)
+
+    def drag(self, x1, y1, x2, y2, button=1):
+        """Presses at (x1, y1), moves to (x2, y2) and releases there."""
+        self.xdotool("mousemove", "--sync", x1, y1, "mousedown", button)
+        self.xdotool("mousemove", "--sync", (x1 + x2) // 2, (y1 + y2) // 2)
+        self.xdotool("mousemove", "--sync", x2, y2, "mouseup", button)
+
+    # --- clipboard ----------------------------------------------------------
+
+    def clipboard_targets(self):
+        out = self._run(["xclip", "-selection", "clipboard", "-o", "-t", "TARGETS"], check=False)
+        return out.split()
+
+    def clipboard_text(self):
+        """The clipboard as text, or None when it holds none."""
+        r = subprocess.run(["xclip", "-selection", "clipboard", "-o", "-t", "UTF8_STRING"],
+                           env=self.env, capture_output=True, timeout=10)
+        return r.stdout.decode() if r.returncode == 0 else None
+
+    def clipboard_image(self):
+        """The clipboard's picture as PNG bytes, or None."""
+        if "image/png" not in self.clipboard_targets():
+            return None
+        return self._run(["xclip", "-selection", "clipboard", "-o", "-t", "image/png"],
+                         binary=True)
+
+    def set_clipboard_text(self, text):
+        # xclip keeps serving the selection from the background; it ends when
+        # someone else takes the clipboard or the display goes away.
+        proc = subprocess.Popen(["xclip", "-selection", "clipboard", "-i"], env=self.env,
+                                stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, start_new_session=True)
+        proc.communicate(text.encode(), timeout=10)
+
+    # --- tray ---------------------------------------------------------------
+
+    def tray_icon(self, wm_class="qarn"):
+        """Id of the program's 22x22 icon docked in trayer, or None."""
+        docked = set()
+        for tray in self.search("--class", "^trayer$", visible=False):
+            docked.update(self.children(tray))
+        pattern = "^%s$" % ere_escape(wm_class)
+        for wid in self.search("--class", "--classname", pattern, visible=False):
+            if wid in docked and self.geometry(wid)[2:] == (22, 22):
+                return wid
+        return None
+
+    def wait_tray_icon(self, wm_class="qarn", timeout=20):
+        return wait_until(lambda: self.tray_icon(wm_class), timeout,
+                          what="the %s tray icon" % wm_class)
+
+    def click_tray(self, button=1, wm_class="qarn"):
+        """Clicks the middle of the tray icon (1 = left: show, 3 = right: menu)."""
+        x, y, w, h = self.geometry(self.wait_tray_icon(wm_class))
+        self.click(x + w // 2, y + h // 2, button)
+
+    def popup_after_click(self, wid, x, y, timeout=3.0, wm_class="qarn"):
+        """Clicks inside a window and returns the id of the pop-up (a menu)
+        that appears within `timeout`, or None."""
+        pattern = "^%s$" % ere_escape(wm_class)
+        mine = lambda: set(self.search("--class", "--classname", pattern))
+        before = mine()
+        self.click_in(wid, x, y)
+        try:
+            return wait_until(lambda: mine() - before,
+                              timeout, what="a pop-up").pop()
+        except AssertionError:
+            return None
+
+
+class Demo:
+    """The demo web system on 127.0.0.1 with its data in a folder of its own."""
+
+    def __init__(self, data_dir, http_port=0, ftp_port=0, script=None):
+        self.data_dir = data_dir
+        self.script = script or demo_script()
+        self.asked = (http_port, ftp_port)
+        self.proc = None
+
+    def start(self, timeout=20):
+        os.makedirs(self.data_dir, exist_ok=True)
+        ports_file = os.path.join(self.data_dir, "ports.json")
+        if os.path.exists(ports_file):
+            os.remove(ports_file)
+        self.log_path = os.path.join(self.data_dir, "demo.log")
+        log = open(self.log_path, "ab")
+        self.proc = subprocess.Popen(
+            [PYTHON, self.script, "--http-port", str(self.asked[0]),
+             "--ftp-port", str(self.asked[1]), "--data", self.data_dir],
+            stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True)
+
+        def ports():
+            if self.proc.poll() is not None:
+                raise RuntimeError("the demo ended (%d): %s" % (self.proc.returncode, self.log()))
+            if os.path.exists(ports_file):
+                with open(ports_file) as f:
+                    return json.load(f)
+        p = wait_until(ports, timeout, what="the demo's ports.json")
+        self.http_port, self.ftp_port = p["http"], p["ftp"]
+        return self
+
+    def stop(self):
+        stop_process_group(self.proc)
+
+    def log(self):
+        with open(self.log_path, errors="replace") as f:
+            return f.read()
+
+    def url(self, path="/"):
+        """Full address of a page, e.g. url("/Admin/Login.aspx")."""
+        return "http://127.0.0.1:%d%s" % (self.http_port, path)
+
+    def get(self, path, data=None):
+        """(status, headers, body bytes) of a request to the demo."""
+        req = urllib.request.Request(self.url(path), data=data)
+        try:
+            with urllib.request.urlopen(req, timeout=10) as r:
+                return r.status, r.headers, r.read()
+        except urllib.error.HTTPError as e:
+            return e.code, e.headers, e.read()
+
+    def api(self, path):
+        status, _, body = self.get(path)
+        assert status == 200, (path, status)
+        return json.loads(body)
+
+    def requests(self, path=None):
+        """Logged page requests ({method, path, query, form}), optionally only
+        those whose path equals `path` without regard to letter case."""
+        log = self.api("/api/requests")
+        return [r for r in log if path is None or r["path"].lower() == path.lower()]
+
+    def im_reports(self):
+        """Pictures the IM window received: {path, length, sha256, head, width, height, ...}."""
+        return self.api("/api/im-reports")
+
+    def fields(self):
+        """Text typed into the pages' fields: [{page, id, value}], latest last."""
+        return self.api("/api/fields")
+
+    def notify(self, on=True):
+        """Makes the working page's title announce a message (or stop)."""
+        return self.api("/api/notify?on=%d" % bool(on))
+
+    def uploads(self):
+        """Names of the files uploaded to temppic."""
+        return sorted(os.listdir(os.path.join(self.data_dir, "temppic")))
+
+    def upload_path(self, name):
+        return os.path.join(self.data_dir, "temppic", name)
+
+
+def write_ini(path, text):
+    """Writes a settings file as the client keeps it: GBK with CRLF line ends.
+    `text` uses "\\n" line ends."""
+    with open(path, "wb") as f:
+        f.write(text.replace("\r\n", "\n").replace("\n", "\r\n").encode("gbk"))
+
+
+def ini_text(title=None, url=None, autorun=None):
+    lines = ["[QARN]"]
+    if title is not None:
+        lines.append("Title=" + title)
+    if url is not None:
+        lines.append("URL=" + url)
+    if autorun is not None:
+        lines.append("AUTORUN=" + autorun)
+    return "\n".join(lines) + "\n"
+
+
+class ClientFolder:
+    """A copy of the client in a folder of its own, with a private home."""
+
+    def __init__(self, folder, binary=None):
+        binary = binary or os.environ.get("QARN_BIN")
+        if not binary or not os.path.isfile(binary):
+            raise RuntimeError("QARN_BIN must name the built client (got %r)" % binary)
+        self.path = folder
+        self.home = os.path.join(folder, "home")
+        self.tmp = os.path.join(folder, "tmp")
+        for d in (self.home, self.tmp, os.path.join(folder, "run")):
+            os.makedirs(d, mode=0o700, exist_ok=True)
+        # A copy, not a link: the client finds its settings beside /proc/self/exe.
+        self.exe = os.path.join(folder, "qarn")
+        shutil.copy2(binary, self.exe)
+        self.ini_path = os.path.join(folder, INI_NAME)
+
+    def write_ini(self, title=None, url=None, autorun=None, raw=None):
+        """Writes QARN.ini (GBK, CRLF) from the given keys or from raw text."""
+        write_ini(self.ini_path, raw if raw is not None else ini_text(title, url, autorun))
+
+    def ini_bytes(self):
+        """QARN.ini as stored, or None when there is none."""
+        if not os.path.exists(self.ini_path):
+            return None
+        with open(self.ini_path, "rb") as f:
+            return f.read()
+
+    def read_ini(self):
+        """QARN.ini decoded from GBK (line ends kept), or None."""
+        data = self.ini_bytes()
+        return None if data is None else data.decode("gbk")
+
+    def env(self, display):
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("QT_", "XDG_", "WAYLAND")) and k != "DISPLAY"}
+        env.update(
+            DISPLAY=display,
+            QT_QPA_PLATFORM="xcb",
+            QTWEBENGINE_DISABLE_SANDBOX="1",
+            HOME=self.home,
+            XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
+            XDG_DATA_HOME=os.path.join(self.home, ".local", "share"),
+            XDG_CACHE_HOME=os.path.join(self.home, ".cache"),
+            XDG_RUNTIME_DIR=os.path.join(self.path, "run"),
+            TMPDIR=self.tmp,
+            TEMP=self.tmp,
+            LANG=os.environ.get("LANG") or "C.UTF-8",
+        )
+        return env
+
+
+class Client:
+    """A running client; stop() ends it with everything it started."""
+
+    def __init__(self, folder, desktop, args=()):
+        self.folder = folder
+        self.desktop = desktop
+        self.log_path = os.path.join(folder.path, "qarn.log")
+        log = open(self.log_path, "ab")
+        self.proc = subprocess.Popen([folder.exe, *args], cwd=folder.path,
+                                     env=folder.env(desktop.display), stdin=subprocess.DEVNULL,
+                                     stdout=log, stderr=log, start_new_session=True)
+
+    @property
+    def pid(self):
+        return self.proc.pid
+
+    def running(self):
+        return self.proc.poll() is None
+
+    def log(self):
+        with open(self.log_path, errors="replace") as f:
+            return f.read()
+
+    def check_alive(self):
+        """Raises when the client has ended (with the end of its log)."""
+        if self.proc.poll() is not None:
+            raise AssertionError("the client ended with code %d; its output:\n%s"
+                                 % (self.proc.returncode, self.log()[-3000:]))
+
+    def wait_window(self, name, timeout=20):
+        """Waits for a visible window of this run captioned exactly `name`."""
+        return self.desktop.wait_window(name, timeout, alive=self.check_alive, pid=self.pid)
+
+    def wait_exit(self, timeout=10):
+        """Waits until the client has ended and returns its exit code."""
+        wait_until(lambda: self.proc.poll() is not None, timeout, what="the client to end")
+        return self.proc.returncode
+
+    def stop(self):
+        stop_process_group(self.proc)
