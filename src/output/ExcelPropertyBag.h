@@ -7,11 +7,12 @@
 // back; the capture history keeps one block per annotation step.
 //
 // A block holds a small header (magic, the key "pic", width, height, pixel format,
-// colour table) followed by the pixels as one zstd frame. The capture history keeps
-// many full-screen pictures in memory, so the pixels are filtered before
-// compression: rows are stored as the difference to the row above, and 32-bit
-// pictures whose fourth byte is padding or opaque alpha store 3 bytes a pixel.
-// Blocks live in memory for one run only; the layout is not a file format.
+// colour table) followed by the pixels as zstd frames, one per band of rows. The
+// capture history keeps many full-screen pictures in memory, so the pixels are
+// filtered before compression: rows are stored as the difference to the row above,
+// and 32-bit pictures whose fourth byte is padding or opaque alpha store 3 bytes a
+// pixel. Bands are packed and unpacked on all cores. Blocks live in memory for one
+// run only; the layout is not a file format.
 class ExcelPropertyBag
 {
 public:
