@@ -14,8 +14,9 @@ Test plumbing (not logged, so that polling does not flood the log):
     GET  /api/requests          the request log as a JSON list
     GET  /api/im-reports        pictures the IM window received
     POST /api/im-report         used by the IM window itself
+    GET  /api/loaded            pages that finished loading: {url, title, top}
     GET  /api/fields            text typed into the pages' fields, latest last
-    POST /api/field             used by act.js for every typed character
+    POST /api/loaded, /api/field  used by act.js
     GET  /api/state             {"notify": bool}, polled by the pages
     GET|POST /api/notify?on=1   make page titles announce a message (on=0 clears)
 """
@@ -70,6 +71,7 @@ class State:
         self.requests = []
         self.im_reports = []
         self.fields = []
+        self.loaded = []
         self.notify = False
         self.log_file = open(os.path.join(data_dir, "requests.log"), "a", encoding="utf-8")
 
@@ -165,13 +167,15 @@ class Handler(BaseHTTPRequestHandler):
         if path == "/api/im-reports":
             with state.lock:
                 return self.reply_json(list(state.im_reports))
-        if path == "/api/fields":
+        if path in ("/api/field", "/api/loaded") and self.command == "POST":
+            kept = state.fields if path == "/api/field" else state.loaded
             with state.lock:
-                return self.reply_json(list(state.fields))
-        if path == "/api/field" and self.command == "POST":
-            with state.lock:
-                state.fields.append(json_body or {})
+                kept.append(json_body or {})
             return self.reply_json({})
+        if path in ("/api/fields", "/api/loaded"):
+            kept = state.fields if path == "/api/fields" else state.loaded
+            with state.lock:
+                return self.reply_json(list(kept))
         if path == "/api/im-report" and self.command == "POST":
             report = im_report(json_body or {})
             with state.lock:

@@ -4,7 +4,8 @@
 //   ?act=close   ?act=move&x=10&y=20   ?act=resize&w=300&h=200
 //   ?act=title&text=...   ?act=go&url=...   ?act=error   ?act=move,resize&...
 // Pages may add their own actions to DemoActs (login, submit).
-// Typed text is reported to the server (GET /api/fields) so a test can read it.
+// The server hears when a page has loaded (GET /api/loaded) and what is typed
+// into its fields (GET /api/fields), so a test can wait for and read them.
 var DemoActs = {
   open: function (url, features, target) {
     return window.open(url || '/popup/self.html', target || '_blank', features || '');
@@ -27,7 +28,13 @@ var DemoActs = {
     title: function () { return [q.get('text') || '新标题']; },
     go: function () { return [q.get('url') || '/']; }
   };
+  function post(what, value) {
+    fetch('/api/' + what, {
+      method: 'POST', headers: {'Content-Type': 'application/json'}, body: JSON.stringify(value)
+    });
+  }
   addEventListener('load', function () {
+    post('loaded', {url: location.href, title: document.title, top: window === top});
     var acts = (q.get('act') || '').split(',').filter(Boolean);
     if (!acts.length) return;
     setTimeout(function () {
@@ -38,9 +45,6 @@ var DemoActs = {
   document.addEventListener('input', function (e) {
     var t = e.target;
     if (!t.id) return;
-    fetch('/api/field', {
-      method: 'POST', headers: {'Content-Type': 'application/json'},
-      body: JSON.stringify({page: location.pathname + location.search, id: t.id, value: t.value})
-    });
+    post('field', {page: location.pathname + location.search, id: t.id, value: t.value});
   }, true);
 })();

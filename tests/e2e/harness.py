@@ -17,6 +17,7 @@ import signal
 import subprocess
 import time
 import urllib.error
+import urllib.parse
 import urllib.request
 
 PYTHON = "/usr/bin/python3"  # Debian's, which has pyftpdlib
@@ -124,25 +125,40 @@ class Desktop:
                         XDG_CACHE_HOME=os.path.join(home, ".cache"))
         self.env.pop("WAYLAND_DISPLAY", None)
         self._spawn(["openbox", "--sm-disable"], env=self.env)
-        wait_until(lambda: "window id" in self._run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
-                                                   check=False),
-                   timeout=20, what="openbox to take the screen")
+
+        def wm_ready():
+            self.check_running()
+            return "window id" in self._run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                                            check=False)
+        wait_until(wm_ready, timeout=20, what="openbox to take the screen")
         self._spawn(["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
                      "--width", "200", "--heighttype", "pixel", "--height", "24"], env=self.env)
-        wait_until(lambda: self.search("--class", "^trayer$", visible=False),
-                   timeout=20, what="the trayer tray host")
+
+        def tray_ready():
+            self.check_running()
+            return self.search("--class", "^trayer$", visible=False)
+        wait_until(tray_ready, timeout=20, what="the trayer tray host")
         return self
 
     def stop(self):
-        for proc in reversed(self.procs):
+        for proc, _ in reversed(self.procs):
             stop_process_group(proc)
         self.procs = []
 
+    def check_running(self):
+        """Raises when Xvfb, openbox or trayer has ended (with its output)."""
+        for proc, log in self.procs:
+            if proc.poll() is not None:
+                with open(log, errors="replace") as f:
+                    raise RuntimeError("%s ended with code %d on %s: %s" % (
+                        proc.args[0], proc.returncode, self.display, f.read()[-2000:]))
+
     def _spawn(self, argv, **kw):
-        log = open(os.path.join(self.workdir, os.path.basename(argv[0]) + ".log"), "ab")
-        proc = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
-                                start_new_session=True, **kw)
-        self.procs.append(proc)
+        log = os.path.join(self.workdir, os.path.basename(argv[0]) + ".log")
+        with open(log, "ab") as out:
+            proc = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=out, stderr=out,
+                                    start_new_session=True, **kw)
+        self.procs.append((proc, log))
         return proc
 
     def _run(self, argv, check=True, timeout=10, input=None, binary=False):
@@ -204,6 +220,20 @@ class Desktop:
     def wm_class(self, wid):
         out = self._run(["xprop", "-id", str(wid), "WM_CLASS"], check=False)
         return re.findall(r'"([^"]*)"', out)
+
+    def docked(self):
+        """Ids of the windows docked in trayer."""
+        ids = set()
+        for tray in self.search("--class", "^trayer$", visible=False):
+            ids.update(self.children(tray))
+        return ids
+
+    def ordinary_windows(self, wids):
+        """Those of the windows that the window manager manages: menus and
+        tray icons (override-redirect, or docked in trayer) are left out."""
+        docked = self.docked()
+        return [w for w in wids if w not in docked and "Override Redirect State: no"
+                in self._run(["xwininfo", "-id", str(w)], check=False)]
 
     def children(self, wid):
         """Ids of all windows below `wid` (any depth)."""
@@ -275,9 +305,7 @@ class Desktop:
 
     def tray_icon(self, wm_class="qarn"):
         """Id of the program's 22x22 icon docked in trayer, or None."""
-        docked = set()
-        for tray in self.search("--class", "^trayer$", visible=False):
-            docked.update(self.children(tray))
+        docked = self.docked()
         pattern = "^%s$" % ere_escape(wm_class)
         for wid in self.search("--class", "--classname", pattern, visible=False):
             if wid in docked and self.geometry(wid)[2:] == (22, 22):
@@ -322,11 +350,11 @@ class Demo:
         if os.path.exists(ports_file):
             os.remove(ports_file)
         self.log_path = os.path.join(self.data_dir, "demo.log")
-        log = open(self.log_path, "ab")
-        self.proc = subprocess.Popen(
-            [PYTHON, self.script, "--http-port", str(self.asked[0]),
-             "--ftp-port", str(self.asked[1]), "--data", self.data_dir],
-            stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True)
+        with open(self.log_path, "ab") as log:
+            self.proc = subprocess.Popen(
+                [PYTHON, self.script, "--http-port", str(self.asked[0]),
+                 "--ftp-port", str(self.asked[1]), "--data", self.data_dir],
+                stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True)
 
         def ports():
             if self.proc.poll() is not None:
@@ -372,6 +400,20 @@ class Demo:
     def im_reports(self):
         """Pictures the IM window received: {path, length, sha256, head, width, height, ...}."""
         return self.api("/api/im-reports")
+
+    def loaded(self):
+        """Pages that finished loading (their load event), in any browser or
+        frame: [{url, title, top}], latest last."""
+        return self.api("/api/loaded")
+
+    def wait_loaded(self, path, timeout=20, after=0):
+        """Waits until a page whose address path is `path` (any letter case)
+        has loaded, counting only loads after the first `after` ones; returns it."""
+        def match():
+            found = [p for p in self.loaded()[after:]
+                     if urllib.parse.urlsplit(p["url"]).path.lower() == path.lower()]
+            return found[-1] if found else None
+        return wait_until(match, timeout, what="the page %s to load" % path)
 
     def fields(self):
         """Text typed into the pages' fields: [{page, id, value}], latest last."""
@@ -466,10 +508,10 @@ class Client:
         self.folder = folder
         self.desktop = desktop
         self.log_path = os.path.join(folder.path, "qarn.log")
-        log = open(self.log_path, "ab")
-        self.proc = subprocess.Popen([folder.exe, *args], cwd=folder.path,
-                                     env=folder.env(desktop.display), stdin=subprocess.DEVNULL,
-                                     stdout=log, stderr=log, start_new_session=True)
+        with open(self.log_path, "ab") as log:
+            self.proc = subprocess.Popen([folder.exe, *args], cwd=folder.path,
+                                         env=folder.env(desktop.display), stdin=subprocess.DEVNULL,
+                                         stdout=log, stderr=log, start_new_session=True)
 
     @property
     def pid(self):
@@ -483,14 +525,38 @@ class Client:
             return f.read()
 
     def check_alive(self):
-        """Raises when the client has ended (with the end of its log)."""
+        """Raises when the client (or the desktop under it) has ended."""
+        self.desktop.check_running()
         if self.proc.poll() is not None:
             raise AssertionError("the client ended with code %d; its output:\n%s"
                                  % (self.proc.returncode, self.log()[-3000:]))
 
-    def wait_window(self, name, timeout=20):
-        """Waits for a visible window of this run captioned exactly `name`."""
-        return self.desktop.wait_window(name, timeout, alive=self.check_alive, pid=self.pid)
+    def windows(self):
+        """This client's visible ordinary windows: no menus, no tray icon."""
+        return self.desktop.ordinary_windows(self.desktop.search("--pid", self.pid))
+
+    def wait_window(self, name=None, timeout=20):
+        """Waits for a visible window of this client captioned exactly `name`
+        (or with any caption) and returns its id."""
+        if name is not None:
+            return self.desktop.wait_window(name, timeout, alive=self.check_alive, pid=self.pid)
+
+        def found():
+            self.check_alive()
+            return self.windows()
+        return wait_until(found, timeout, what="a window of the client")[0]
+
+    def wait_caption(self, wid, name, timeout=10):
+        """Waits until the window's caption is exactly `name`."""
+        seen = []
+
+        def right():
+            seen.append(self.desktop.window_name(wid))
+            return seen[-1] == name
+        try:
+            wait_until(right, timeout)
+        except AssertionError:
+            raise AssertionError("the caption stayed %r, not %r" % (seen[-1], name)) from None
 
     def wait_exit(self, timeout=10):
         """Waits until the client has ended and returns its exit code."""

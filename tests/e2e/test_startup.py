@@ -8,7 +8,6 @@ from harness import holds_for, wait_until
 PLACEHOLDER = "about:请先设置服务器地址!"
 # Where "选项" sits in the menu bar, inside the main window.
 OPTIONS_MENU = (18, 10)
-ENTRY_TITLE = "演示公司OA"
 LOGIN_TITLE = "OA登录"
 
 
@@ -45,12 +44,14 @@ def test_login_page_switches_to_full_screen_working_layout(desktop, demo, client
     stored = client_folder.ini_bytes()
     client = start_client(client_folder)
 
-    wid = client.wait_window(LOGIN_TITLE)  # the caption follows the page's title
+    wid = client.wait_window()
+    demo.wait_loaded("/Admin/Login.aspx")
     wait_until(lambda: working_layout(desktop, wid), 15, what="the maximized working layout")
     assert not menu_bar_opens(desktop, wid, timeout=1.5), "the menu bar should be gone"
     assert client_folder.ini_bytes() == stored
     # Opened exactly as stored: nothing appended to the address.
-    assert [r["query"] for r in demo.requests("/Admin/Login.aspx")][-1:] == [{}]
+    assert [r["query"] for r in demo.requests("/Admin/Login.aspx")] == [{}]
+    client.wait_caption(wid, LOGIN_TITLE)  # the caption follows the page's title
 
 
 @pytest.mark.parametrize("entry", ["http://127.0.0.1:{port}/", "http://127.0.0.1:{port}",
@@ -58,9 +59,11 @@ def test_login_page_switches_to_full_screen_working_layout(desktop, demo, client
 def test_configured_entry_page_keeps_layout_until_login_page(desktop, demo, client_folder,
                                                              start_client, entry):
     client_folder.write_ini(title="演示公司", url=entry.format(port=demo.http_port))
+    loads = len(demo.loaded())
     client = start_client(client_folder)
 
-    wid = client.wait_window(ENTRY_TITLE)
+    wid = client.wait_window()
+    demo.wait_loaded("/", after=loads)
     # The configured address itself (any letter case, with or without the
     # final "/") is not a page of the system yet: nothing may change.
     holds_for(lambda: not working_layout(desktop, wid), 1.5, what="the unconfigured layout")
@@ -69,5 +72,5 @@ def test_configured_entry_page_keeps_layout_until_login_page(desktop, demo, clie
     # The entry page is one big link to the login page.
     _, _, width, height = desktop.geometry(wid)
     desktop.click_in(wid, width // 2, height // 2)
-    wid = client.wait_window(LOGIN_TITLE)
+    demo.wait_loaded("/Admin/Login.aspx", after=loads)
     wait_until(lambda: working_layout(desktop, wid), 15, what="the maximized working layout")
