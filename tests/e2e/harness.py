@@ -282,9 +282,13 @@ class Desktop:
 
     def clipboard_text(self):
         """The clipboard as text, or None when it holds none."""
-        r = subprocess.run(["xclip", "-selection", "clipboard", "-o", "-t", "UTF8_STRING"],
-                           env=self.env, capture_output=True, timeout=10)
-        return r.stdout.decode() if r.returncode == 0 else None
+        targets = self.clipboard_targets()
+        for target in ("UTF8_STRING", "text/plain;charset=utf-8", "STRING"):
+            if target in targets:
+                out = self._run(["xclip", "-selection", "clipboard", "-o", "-t", target],
+                                binary=True)
+                return out.decode("utf-8", "replace")
+        return None
 
     def clipboard_image(self):
         """The clipboard's picture as PNG bytes, or None."""
@@ -300,6 +304,7 @@ class Desktop:
                                 stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL, start_new_session=True)
         proc.communicate(text.encode(), timeout=10)
+        wait_until(lambda: self.clipboard_text() == text, 5, what="xclip to own the clipboard")
 
     # --- tray ---------------------------------------------------------------
 
@@ -321,18 +326,27 @@ class Desktop:
         x, y, w, h = self.geometry(self.wait_tray_icon(wm_class))
         self.click(x + w // 2, y + h // 2, button)
 
-    def popup_after_click(self, wid, x, y, timeout=3.0, wm_class="qarn"):
-        """Clicks inside a window and returns the id of the pop-up (a menu)
-        that appears within `timeout`, or None."""
+    def popup_after(self, action, timeout=3.0, wm_class="qarn"):
+        """Runs action() and returns the id of a window of the program that
+        appears within `timeout` (a menu, a dialog), or None."""
         pattern = "^%s$" % ere_escape(wm_class)
         mine = lambda: set(self.search("--class", "--classname", pattern))
         before = mine()
-        self.click_in(wid, x, y)
+        action()
         try:
-            return wait_until(lambda: mine() - before,
-                              timeout, what="a pop-up").pop()
+            return wait_until(lambda: mine() - before, timeout, what="a new window").pop()
         except AssertionError:
             return None
+
+    def popup_after_click(self, wid, x, y, timeout=3.0, wm_class="qarn"):
+        """Clicks inside a window and returns the pop-up (a menu) that appears, or None."""
+        return self.popup_after(lambda: self.click_in(wid, x, y), timeout, wm_class)
+
+    def tray_menu(self, wm_class="qarn"):
+        """Right-clicks the tray icon and returns its menu's window id."""
+        menu = self.popup_after(lambda: self.click_tray(3, wm_class), 5, wm_class)
+        assert menu, "the tray menu did not open"
+        return menu
 
 
 class Demo:
