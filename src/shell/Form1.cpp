@@ -250,6 +250,14 @@ void Form1::changeEvent(QEvent* event)
         Form_Resize();
 }
 
+bool Form1::event(QEvent* event)
+{
+    // The window manager's frame can change without a resize of the client area.
+    if (event->type() == QEvent::Move)
+        Form_Resize();
+    return QMainWindow::event(event);
+}
+
 void Form1::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);

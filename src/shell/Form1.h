@@ -87,6 +87,9 @@ public:
     void Timer2_Timer();     // blink
     void TitleChange(const QString& text);
     void Form_Paint();       // end of a message notice
+    void NavigateError(WebBrowser* browser, const QString& address); // error page
+    void RestorePageFocus(WebBrowser* browser); // main-window focus walk on the browser's page
+    void objWind_onerror(const QString& description, const QString& address, int line);
 
     // --- capture (Form1Capture.cpp) ---------------------------------------
     void trySnap_Click();
@@ -97,6 +100,7 @@ public:
     void applyFullScreenLayout();
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

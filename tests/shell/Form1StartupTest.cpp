@@ -1,0 +1,218 @@
+#include "platform/AppPath.h"
+#include "platform/MsgBox.h"
+#include "platform/ProfileFile.h"
+#include "platform/WebBrowser.h"
+#include "settings/Setup.h"
+#include "shell/Form1.h"
+#include "shell/Module1.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Placeholder = "about:请先设置服务器地址!";
+
+class Form1Startup : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        // A fresh executable path per test keeps the single-instance lock private.
+        AppPath::setForTesting(dir.path(), dir.filePath("qarn-" + QUuid::createUuid().toString(QUuid::Id128)));
+        previous = MsgBox::setHandler([this](const MsgBox::Request& r) {
+            boxes.push_back(r);
+            return MsgBox::Ok;
+        });
+    }
+    void TearDown() override
+    {
+        MsgBox::setHandler(previous);
+        AppPath::setForTesting({});
+    }
+
+    QString ini() const { return dir.filePath("QARN.ini"); }
+    void putIni(const QString& text) const { TestSupport::writeFile(ini(), ProfileFile::toLegacy(text)); }
+
+    QTemporaryDir dir;
+    std::vector<MsgBox::Request> boxes;
+    MsgBox::Handler previous;
+};
+
+TEST_F(Form1Startup, FreshFolderWritesDefaultsAndShowsThePlaceholder)
+{
+    Form1 form;
+    ASSERT_TRUE(form.Form_Load());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(form.windowTitle(), "QARN");
+    EXPECT_EQ(Module1::TrayData().szTip, Module1::PadTip("QARN登录器"));
+    EXPECT_EQ(TestSupport::readFile(ini()), ProfileFile::toLegacy("[QARN]\r\nTITLE=QARN\r\nURL=" + Placeholder + "\r\n"));
+    EXPECT_EQ(form.setup()->URL->text(), Placeholder);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.mnuOption->menuAction()->isVisible());
+    EXPECT_FALSE(form.mnuTray->menuAction()->isVisible());
+    EXPECT_FALSE(form.mnuAutoRun->isChecked());
+    EXPECT_TRUE(Module1::Installed());
+
+    bool completed = false;
+    QObject::connect(form.WebBrowser1, &WebBrowser::NavigateComplete2, &form, [&] { completed = true; });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return completed; }));
+    EXPECT_EQ(form.WebBrowser1->LocationURL(), Placeholder);
+    EXPECT_TRUE(form.mnuOption->menuAction()->isVisible()) << "the placeholder is no page of the system";
+    Module1::TrayRemove();
+}
+
+TEST_F(Form1Startup, ShortAddressIsReplacedInMemoryOnly)
+{
+    putIni("[QARN]\r\nTitle=演示公司\r\nURL=http://a/\r\nAUTORUN=-1\r\n");
+    Form1 form;
+    ASSERT_TRUE(form.Form_Load());
+    EXPECT_EQ(form.windowTitle(), "演示公司");
+    EXPECT_EQ(Module1::TrayData().szTip, Module1::PadTip("演示公司登录器"));
+    EXPECT_EQ(form.setup()->URL->text(), Placeholder);
+    EXPECT_EQ(ProfileFile::readString(ini(), "QARN", "URL"), "http://a/");
+    EXPECT_TRUE(form.mnuAutoRun->isChecked());
+    EXPECT_TRUE(form.tryAutoRun->isChecked());
+    Module1::TrayRemove();
+}
+
+TEST_F(Form1Startup, AutorunNumberOutsideSixteenBitsLeavesTheMarkClear)
+{
+    putIni("[QARN]\r\nAUTORUN=40000\r\n");
+    Form1 form;
+    ASSERT_TRUE(form.Form_Load());
+    EXPECT_FALSE(form.mnuAutoRun->isChecked());
+    EXPECT_FALSE(form.tryAutoRun->isChecked());
+    Module1::TrayRemove();
+}
+
+TEST_F(Form1Startup, SecondCopyReportsAndStartsNothing)
+{
+    putIni("[QARN]\r\nTitle=演示\r\n");
+    Form1 first;
+    ASSERT_TRUE(first.Form_Load());
+    const QSystemTrayIcon* icon = Module1::TrayIcon();
+
+    Form1 second;
+    EXPECT_FALSE(second.Form_Load());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "演示已经启动，请查看托盘图标！");
+    EXPECT_EQ(boxes[0].caption, "QARN平台");
+    EXPECT_EQ(boxes[0].buttons, MsgBox::Buttons::Ok);
+    EXPECT_FALSE(second.isVisible());
+    EXPECT_EQ(Module1::TrayIcon(), icon);
+    EXPECT_TRUE(first.isVisible());
+    Module1::TrayRemove();
+}
+
+TEST_F(Form1Startup, CloseAndMinimizeOnlyHide)
+{
+    Form1 form;
+    ASSERT_TRUE(form.Form_Load());
+    EXPECT_FALSE(form.close());
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(Module1::Installed());
+
+    form.show();
+    form.setWindowState(Qt::WindowMinimized);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !form.isVisible(); }));
+    Module1::TrayRemove();
+}
+
+TEST_F(Form1Startup, BrowsersFillTheWindowLessTheMarginsInTwips)
+{
+    Form1 form;
+    ASSERT_TRUE(form.Form_Load());
+    for (const QSize size : {QSize(800, 600), QSize(431, 300)}) {
+        form.resize(size);
+        // The window manager's frame arrives after the resize: wait for the layout to follow it.
+        const auto laidOut = [&] {
+            const QRect frame = form.frameGeometry();
+            return form.WebBrowser1->size() == QSize(qRound((frame.width() * 15 - 200) / 15.0), qRound((frame.height() * 15 - 550) / 15.0));
+        };
+        EXPECT_TRUE(TestSupport::waitUntil(laidOut)) << form.WebBrowser1->width() << "x" << form.WebBrowser1->height();
+        EXPECT_EQ(form.WebBrowser2->geometry(), form.WebBrowser1->geometry());
+        EXPECT_EQ(form.WebBrowser1->pos(), QPoint(0, 0));
+    }
+    Module1::TrayRemove();
+}
+
+TEST_F(Form1Startup, LoginPageSwitchesToTheWorkingLayoutOnce)
+{
+    QDir(dir.path()).mkpath("Admin");
+    TestSupport::writeFile(dir.filePath("Admin/Login.aspx"), "<html><title>login</title><body>login</body></html>");
+    const QString url = QUrl::fromLocalFile(dir.filePath("Admin/Login.aspx")).toString();
+    putIni("[QARN]\r\nURL=" + url + "\r\n");
+    Form1 form;
+    ASSERT_TRUE(form.Form_Load());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !form.mnuOption->menuAction()->isVisible(); }));
+    EXPECT_FALSE(form.mnuAbout->isVisible());
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return form.isMaximized(); }));
+    EXPECT_EQ(ProfileFile::readString(ini(), "QARN", "URL"), url);
+
+    // Once switched, later navigations never resize the window again.
+    form.showNormal();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !form.isMaximized(); }));
+    form.resize(500, 400);
+    form.WebBrowser1->Navigate2(url);
+    bool completed = false;
+    QObject::connect(form.WebBrowser1, &WebBrowser::NavigateComplete2, &form, [&] { completed = true; });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return completed; }));
+    EXPECT_FALSE(form.isMaximized());
+    Module1::TrayRemove();
+}
+
+TEST_F(Form1Startup, QuitAppRemovesTheIconAtOnceAndEndsHalfASecondLater)
+{
+    Form1 form;
+    ASSERT_TRUE(form.Form_Load());
+    QElapsedTimer clock;
+    clock.start();
+    form.QuitApp();
+    EXPECT_FALSE(Module1::Installed());
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(form.Timer1.isActive());
+    QApplication::exec(); // returns when the exit timer ends the run
+    EXPECT_GE(clock.elapsed(), 450);
+    EXPECT_LT(clock.elapsed(), 3000);
+}
+
+TEST_F(Form1Startup, TrayHostRestartBringsBackTheWindowIconAndPlainTip)
+{
+    if (QStandardPaths::findExecutable("trayer").isEmpty() || QProcess::execute("pgrep", {"-x", "trayer"}) != 0)
+        GTEST_SKIP() << "needs the trayer tray host of scripts/with-desktop.sh";
+    Form1 form;
+    ASSERT_TRUE(form.Form_Load());
+    Module1::TraySetIcon(form.Picture2);
+    ASSERT_NE(Module1::TrayData().szTip, Module1::PadTip("QARN"));
+
+    QProcess::execute("pkill", {"-x", "trayer"});
+    // Detached with its output closed, so that the test runner does not wait for it.
+    QProcess trayer;
+    trayer.setProgram("trayer");
+    trayer.setArguments({"--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width", "200",
+                         "--heighttype", "pixel", "--height", "24"});
+    trayer.setStandardOutputFile(QProcess::nullDevice());
+    trayer.setStandardErrorFile(QProcess::nullDevice());
+    ASSERT_TRUE(trayer.startDetached());
+    ASSERT_TRUE(TestSupport::waitUntil([] { return Module1::TrayData().szTip == Module1::PadTip("QARN"); }));
+    EXPECT_EQ(Module1::TrayData().hIcon.cacheKey(), form.windowIcon().cacheKey());
+    EXPECT_TRUE(Module1::TrayIcon()->isVisible());
+    Module1::TrayRemove();
+}
+
+}

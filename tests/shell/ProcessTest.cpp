@@ -1,0 +1,90 @@
+// The real client binary on the test desktop: single instance and the close box.
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// Visible windows whose caption is exactly `name`.
+QStringList visibleWindows(const QString& name)
+{
+    const QString out = run("xdotool", {"search", "--onlyvisible", "--name", '^' + name + '$'});
+    return out.isEmpty() ? QStringList() : out.split('\n');
+}
+
+class ClientProcess : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        bin = dir.filePath("qarn");
+        ASSERT_TRUE(QFile::copy(QARN_BIN, bin));
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", dir.filePath("home"));
+        env.insert("XDG_CONFIG_HOME", dir.filePath("home/.config"));
+        env.insert("XDG_DATA_HOME", dir.filePath("home/.local/share"));
+        env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    }
+    void TearDown() override
+    {
+        for (QProcess* p : {&first, &second}) {
+            p->kill();
+            p->waitForFinished(5000);
+        }
+    }
+    void start(QProcess& p)
+    {
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(dir.path());
+        p.start(bin, {});
+        ASSERT_TRUE(p.waitForStarted());
+    }
+
+    QTemporaryDir dir;
+    QString bin;
+    QProcessEnvironment env;
+    QProcess first;
+    QProcess second;
+};
+
+TEST_F(ClientProcess, SecondCopyShowsTheNoticeAndEndsTheFirstRunsOn)
+{
+    start(first);
+    ASSERT_TRUE(TestSupport::waitUntil([] { return !visibleWindows("QARN").isEmpty(); }, std::chrono::seconds(20)));
+
+    start(second);
+    QStringList box;
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !(box = visibleWindows("QARN平台")).isEmpty(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(second.state(), QProcess::Running) << "the notice waits for the user";
+    run("xdotool", {"windowactivate", "--sync", box.first()});
+    run("xdotool", {"key", "--window", box.first(), "Return"});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_EQ(visibleWindows("QARN").size(), 1);
+}
+
+TEST_F(ClientProcess, CloseBoxHidesAndTheProgramLivesOn)
+{
+    start(first);
+    ASSERT_TRUE(TestSupport::waitUntil([] { return !visibleWindows("QARN").isEmpty(); }, std::chrono::seconds(20)));
+    run("wmctrl", {"-c", "QARN"});
+    EXPECT_TRUE(TestSupport::waitUntil([] { return visibleWindows("QARN").isEmpty(); }));
+    EXPECT_FALSE(first.waitForFinished(1000));
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+}
