@@ -1,0 +1,331 @@
+#include "capture/Screenshot.h"
+
+#include "capture/CaptureToolbar.h"
+#include "capture/MouseButtons.h"
+#include "capture/SelectionHandle.h"
+#include "capture/ToolbarLayout.h"
+#include "output/ExcelPropertyBag.h"
+#include "platform/Clipboard.h"
+#include "platform/ScreenGrab.h"
+#include "platform/ScreenPointer.h"
+#include "platform/Twips.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+
+using namespace SelectionGeometry;
+
+namespace {
+
+const QColor FrameColour(0x00, 0x78, 0xd7);
+
+QLabel* makeLabel(const QString& text, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    QFont f;
+    f.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("NSimSun"),
+                   QStringLiteral("WenQuanYi Micro Hei")});
+    f.setPixelSize(12);
+    l->setFont(f);
+    l->setAutoFillBackground(true);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+    pal.setColor(QPalette::WindowText, Qt::white);
+    l->setPalette(pal);
+    l->setContentsMargins(2, 1, 2, 1);
+    // The labels ride inside the frame: presses on them are presses on the picture.
+    l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    l->adjustSize();
+    l->hide();
+    return l;
+}
+
+// The frame's outline as a region of window pixels.
+QRegion outlineRegion(const Frame& f, bool visible)
+{
+    QRegion r;
+    if (visible)
+        for (const QRect& rect : outlineRects(roundedBounds(f)))
+            r += rect;
+    return r;
+}
+
+}
+
+Screenshot::Screenshot(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint)
+{
+    setWindowTitle(QStringLiteral("Screenshot"));
+    // Every pixel is painted from the picture; nothing to clear first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+
+    for (int i = 0; i < HandleCount; ++i) {
+        auto* h = new SelectionHandle(i, this);
+        Image1[size_t(i)] = h;
+        connect(h, &SelectionHandle::pressed, this, &Screenshot::Image1_MouseDown);
+        connect(h, &SelectionHandle::moved, this, &Screenshot::Image1_MouseMove);
+        connect(h, &SelectionHandle::released, this, &Screenshot::Image1_MouseUp);
+    }
+    LblPos = makeLabel(QStringLiteral("宽X高"), this);
+    lblInfo = makeLabel(QString(), this);
+
+    Picture1 = new CaptureToolbar(this);
+    connect(Picture1, &CaptureToolbar::buttonClicked, this, &Screenshot::Image2_Click);
+
+    Picture2 = new QWidget(this);
+    Picture2->resize(Twips::toPixels(ToolbarLayout::WidthTwips), Twips::toPixels(ToolbarLayout::OptionsHeightTwips));
+    Picture2->setAttribute(Qt::WA_NoMousePropagation);
+    Picture2->setMouseTracking(true);
+    Picture2->installEventFilter(this);
+    Picture2->hide();
+
+    Form_Load();
+}
+
+Screenshot::~Screenshot() = default;
+
+Screenshot* Screenshot::showModeless(QPointer<Screenshot>& instance)
+{
+    if (instance && instance->isUnloaded())
+        instance = nullptr;
+    if (!instance)
+        instance = new Screenshot; // the load grabs the screen before anything shows
+    if (instance->isVisible())
+        instance->raise();
+    else
+        instance->show();
+    instance->activateWindow();
+    instance->setFocus(Qt::ActiveWindowFocusReason);
+    return instance;
+}
+
+void Screenshot::Form_Load()
+{
+    // Parked above the screen until the first selection places it.
+    Picture1->move(0, -Picture1->height());
+    Picture1->hide();
+
+    ScreenPointer::set(ScreenPointer::Cross);
+
+    // The screen's size in twips turns into pixels by the fixed factor 15.
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize screenPx = screen ? screen->size() : QSize(1024, 768);
+    const int widthTwips = Twips::fromPixels(screenPx.width());
+    const int heightTwips = Twips::fromPixels(screenPx.height());
+    ScreenWidth = float(widthTwips) / Twips::PerPixel;
+    ScreenHeight = float(heightTwips) / Twips::PerPixel;
+    const QSize size(Twips::toPixels(widthTwips), Twips::toPixels(heightTwips));
+
+    // The grab happens before the window exists on screen, so it never holds it.
+    Picture = ScreenGrab::grab(screen, size);
+
+    setGeometry(QRect(screen ? screen->geometry().topLeft() : QPoint(), size));
+
+    // Snapshot 1 is packed once the first frame is out (afterFirstFrame): packing
+    // a full-screen picture would delay it noticeably.
+    HistoryCount = 1;
+    HistoryTop = 1;
+    History.resize(2);
+    m_snapshotPending = true;
+
+    Mode = QStringLiteral("draw");
+    ToolActive = false;
+}
+
+void Screenshot::storePendingSnapshot()
+{
+    if (!m_snapshotPending)
+        return;
+    m_snapshotPending = false;
+    if (!PictureBag)
+        PictureBag = std::make_unique<ExcelPropertyBag>();
+    PictureBag->WriteP(History[1], Picture);
+}
+
+void Screenshot::afterFirstFrame()
+{
+    emit firstFrameShown();
+    storePendingSnapshot();
+}
+
+void Screenshot::moveShape1(const Frame& frame)
+{
+    if (frame == m_shape1)
+        return;
+    QRegion dirty = outlineRegion(m_shape1, m_shape1Visible);
+    m_shape1 = frame;
+    dirty += outlineRegion(m_shape1, m_shape1Visible);
+    if (!dirty.isEmpty())
+        update(dirty);
+}
+
+void Screenshot::setShape1Visible(bool visible)
+{
+    if (visible == m_shape1Visible)
+        return;
+    m_shape1Visible = visible;
+    const QRegion dirty = outlineRegion(m_shape1, true);
+    if (!dirty.isEmpty())
+        update(dirty);
+}
+
+void Screenshot::paintEvent(QPaintEvent* event)
+{
+    QPainter p(this);
+    const qreal dpr = Picture.devicePixelRatio();
+    for (const QRect& r : event->region()) {
+        const QRectF source(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr);
+        if (Picture.isNull())
+            p.fillRect(r, Qt::black);
+        else
+            p.drawImage(QRectF(r), Picture, source);
+    }
+    if (m_shape1Visible)
+        for (const QRect& r : outlineRects(roundedBounds(m_shape1)))
+            p.fillRect(r, FrameColour);
+
+    if (!m_firstFrameSeen) {
+        m_firstFrameSeen = true;
+        // Runs once this frame has been flushed to the screen.
+        QTimer::singleShot(0, this, &Screenshot::afterFirstFrame);
+    }
+}
+
+void Screenshot::mousePressEvent(QMouseEvent* event)
+{
+    // An ended capture may still see the rest of a click before it goes.
+    if (m_unloaded)
+        return;
+    storePendingSnapshot();
+    Form_MouseDown(MouseButtons::code(event->button()), float(event->position().x()), float(event->position().y()));
+}
+
+void Screenshot::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_unloaded)
+        return;
+    storePendingSnapshot();
+    Form_MouseMove(MouseButtons::mask(event->buttons()), float(event->position().x()), float(event->position().y()));
+}
+
+void Screenshot::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_unloaded)
+        return;
+    storePendingSnapshot();
+    Form_MouseUp(MouseButtons::code(event->button()), float(event->position().x()), float(event->position().y()));
+}
+
+void Screenshot::mouseDoubleClickEvent(QMouseEvent*)
+{
+    // The press of the second click has been handled already; this is only the
+    // double-click itself.
+    if (m_unloaded)
+        return;
+    storePendingSnapshot();
+    Form_DblClick();
+}
+
+void Screenshot::keyPressEvent(QKeyEvent* event)
+{
+    storePendingSnapshot();
+    if (event->key() == Qt::Key_Escape)
+        Form_KeyPress(27);
+    else
+        QWidget::keyPressEvent(event);
+}
+
+bool Screenshot::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Picture2 && event->type() == QEvent::MouseMove)
+        ScreenPointer::set(ScreenPointer::Arrow);
+    return QWidget::eventFilter(watched, event);
+}
+
+void Screenshot::Form_KeyPress(int KeyAscii)
+{
+    if (KeyAscii != 27)
+        return;
+    ScreenPointer::set(ScreenPointer::Default);
+    Unload();
+}
+
+void Screenshot::Form_DblClick()
+{
+    if (!PtInRect(SelRect, roundHalfEven(PressX), roundHalfEven(PressY)))
+        return;
+    // The copy comes from the picture, not from the screen: no need to wait for
+    // a repaint without the bars.
+    Picture1->hide();
+    setShape1Visible(false);
+    const Rect r = roundedBounds(m_shape1);
+    ScrnCap(r.Left, r.Top, r.Right, r.Bottom);
+    SaveAsTempFile();
+    // Never leave the application with the capture's pointer.
+    ScreenPointer::set(ScreenPointer::Default);
+    Unload();
+}
+
+void Screenshot::hideDecorations()
+{
+    setShape1Visible(false);
+    LblPos->hide();
+    lblInfo->hide();
+    for (SelectionHandle* h : Image1)
+        h->hide();
+}
+
+void Screenshot::ScrnCap(qint32 Left, qint32 Top, qint32 Right, qint32 Bottom)
+{
+    hideDecorations();
+    // The picture holds exactly what the window shows under the selection,
+    // without any of the window's own controls.
+    const QRect source = toPicturePixels(Rect{Left, Top, Right, Bottom}, Picture.devicePixelRatio());
+    QImage copy;
+    if (!source.isEmpty()) {
+        copy = Picture.copy(source);
+        copy.setDevicePixelRatio(1.0);
+    }
+    Clipboard::setImage(copy);
+}
+
+void Screenshot::Image2_Click(int Index)
+{
+    storePendingSnapshot();
+    switch (Index) {
+    case ToolbarLayout::Exit:
+        ScreenPointer::set(ScreenPointer::Default);
+        Unload();
+        break;
+    case ToolbarLayout::Undo:
+    case ToolbarLayout::Redo:
+    case ToolbarLayout::CopyExit:
+    case ToolbarLayout::Save:
+    case ToolbarLayout::ArrowTool:
+    case ToolbarLayout::TextTool:
+    case ToolbarLayout::EllipseTool:
+    case ToolbarLayout::RectangleTool:
+        // History, output and drawing tools: not wired yet.
+        break;
+    default:
+        break;
+    }
+    LastButton = Index;
+}
+
+void Screenshot::Unload()
+{
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    hide();
+    deleteLater();
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "capture/SelectionGeometry.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class CaptureToolbar;
+class ExcelPropertyBag;
+class QLabel;
+class SelectionHandle;
+
+// The capture window: one capture from the screen grab to its end. It covers the
+// screen with the frozen picture; the user draws a selection, moves and resizes
+// it, annotates it and ends the capture. Ending destroys the window.
+//
+// Its handlers are spread over a few files by concern:
+//   Screenshot.cpp           load, painting, keys, the copy, the toolbar's clicks
+//   ScreenshotSelection.cpp  the selection: presses, moves, releases, handles
+//   ScreenshotTools.cpp      what presses do while a drawing tool is chosen
+//   ScreenshotHandOver.cpp   the hand-over of the copied picture to the web page
+class Screenshot : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Screenshot(QWidget* parent = nullptr);
+    ~Screenshot() override;
+
+    // Shows the capture window modeless: a new one, with a new grab, when none is
+    // open; otherwise the open one is only brought forward.
+    static Screenshot* showModeless(QPointer<Screenshot>& instance);
+
+    // --- controls -------------------------------------------------------
+    std::array<SelectionHandle*, SelectionGeometry::HandleCount> Image1{};
+    QLabel* LblPos = nullptr;  // "WxH" at the frame's top-left corner
+    QLabel* lblInfo = nullptr; // "RGB(r,g,b)" under LblPos
+    CaptureToolbar* Picture1 = nullptr;
+    QWidget* Picture2 = nullptr; // tool-options bar, filled by the drawing tools
+
+    // The committed picture: the frozen screen with the annotations committed so
+    // far, at the screen's native resolution (its device pixel ratio says so).
+    QImage Picture;
+
+    // The selection frame (Shape1); changes go through moveShape1/setShape1Visible
+    // so that only the old and new outlines are repainted.
+    const SelectionGeometry::Frame& Shape1() const { return m_shape1; }
+    bool shape1Visible() const { return m_shape1Visible; }
+    void moveShape1(const SelectionGeometry::Frame& frame);
+    void setShape1Visible(bool visible);
+
+    // --- capture state --------------------------------------------------
+    float StartX = 0, StartY = 0;
+    float EndX = 0, EndY = 0;
+    float GrabLeft = 0, GrabTop = 0;
+    float PressX = 0, PressY = 0;
+    QString Mode = QStringLiteral("draw");
+    QString HandleState;
+    SelectionGeometry::Rect SelRect;
+    QPoint CursorPos;
+    qint32 SelectionBegun = 0;
+    bool ToolActive = false;
+    QString CurrentTool;
+    bool Drawing = false;
+    qint32 LastButton = 0;
+    float DrawStartX = 0, DrawStartY = 0;
+    std::unique_ptr<ExcelPropertyBag> PictureBag;
+    std::vector<QByteArray> History; // element 0 is never used
+    qint32 HistoryCount = 0;
+    qint32 HistoryTop = 0;
+
+    // The screen in pixels (its twips / 15), as the clamps compare with it.
+    float ScreenWidth = 0;
+    float ScreenHeight = 0;
+
+    // --- handlers -------------------------------------------------------
+    void Form_Load();
+    void Form_MouseDown(int Button, float X, float Y);
+    void Form_MouseMove(int Button, float X, float Y);
+    void Form_MouseUp(int Button, float X, float Y);
+    void Form_DblClick();
+    void Form_KeyPress(int KeyAscii);
+    void Image1_MouseDown(int Index, int Button);
+    void Image1_MouseMove(int Index, int Button, QPointF cursor);
+    void Image1_MouseUp(int Index, int Button);
+    void Image2_Click(int Index);
+
+    // Puts the selection's pixels (Left, Top inclusive to Right, Bottom
+    // exclusive) on the clipboard as a picture.
+    void ScrnCap(qint32 Left, qint32 Top, qint32 Right, qint32 Bottom);
+    // Places the eight handles on the frame and shows them.
+    void ImageMove();
+    // The toolbar at the frame's bottom-right corner (not shown by this).
+    void placeToolbar();
+    // Hands the picture that ScrnCap left on the clipboard to the web page.
+    void SaveAsTempFile();
+    // Ends the capture: the window goes away and is destroyed.
+    void Unload();
+    bool isUnloaded() const { return m_unloaded; }
+
+    // Packs snapshot 1 if that is still to do. The load leaves it until the first
+    // frame is on screen; every input handler calls this first.
+    void storePendingSnapshot();
+
+signals:
+    // The first frame of the capture has been painted and handed to the screen.
+    void firstFrameShown();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void clearSelection(float X, float Y);
+    void placeLabels();
+    void hideDecorations();
+    void afterFirstFrame();
+    // The drawing tools' branches of the form's mouse handlers.
+    void toolMouseDown(int Button, float X, float Y);
+    void toolMouseMove(int Button, float X, float Y);
+    void toolMouseUp(int Button, float X, float Y);
+
+    SelectionGeometry::Frame m_shape1;
+    bool m_shape1Visible = false;
+    bool m_snapshotPending = false;
+    bool m_firstFrameSeen = false;
+    bool m_unloaded = false;
+};
