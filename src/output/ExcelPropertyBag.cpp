@@ -7,8 +7,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <exception>
 #include <memory>
-#include <new>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -211,18 +212,22 @@ int bandStart(int height, int bands, int band)
 }
 
 // Runs work(0) .. work(count - 1) on this thread and as many helpers as there are
-// spare cores. Returns false when any call did (or threw).
+// spare cores. Returns false when any call did; rethrows what a call threw (out
+// of memory) once all have stopped.
 template <class Work>
 bool forEachBand(int count, Work work)
 {
     std::atomic<int> next{0};
     std::atomic<bool> ok{true};
+    std::exception_ptr thrown;
+    std::once_flag firstThrow;
     auto run = [&] {
         for (int b; ok && (b = next++) < count;) {
             try {
                 if (!work(b))
                     ok = false;
             } catch (...) {
+                std::call_once(firstThrow, [&] { thrown = std::current_exception(); });
                 ok = false;
             }
         }
@@ -230,6 +235,7 @@ bool forEachBand(int count, Work work)
     const int threads = std::min(count, int(std::max(1u, std::thread::hardware_concurrency())));
     std::vector<std::thread> helpers;
     try {
+        helpers.reserve(size_t(threads - 1));
         for (int i = 1; i < threads; ++i)
             helpers.emplace_back(run);
     } catch (const std::system_error&) {
@@ -238,6 +244,8 @@ bool forEachBand(int count, Work work)
     run();
     for (std::thread& t : helpers)
         t.join();
+    if (thrown)
+        std::rethrow_exception(thrown);
     return ok;
 }
 
@@ -408,7 +416,8 @@ void ExcelPropertyBag::WriteP(QByteArray& block, const QImage& picture) const
         return sizes[size_t(b)] != 0;
     });
     if (!ok) {
-        // Only when memory runs out; leave a block that reads as null.
+        // zstd refused its input, which a bound-sized output rules out; leave a
+        // block that reads as null rather than a stale picture.
         block = QByteArray();
         return;
     }

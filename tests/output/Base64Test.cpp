@@ -1,4 +1,5 @@
 #include "output/Base64.h"
+#include "output/Base64Detail.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -23,6 +24,14 @@ QString reference(const QByteArray& bytes)
     return QString::fromLatin1(bytes.toBase64());
 }
 
+// The encoder as this machine runs it, and without its vector kernel.
+struct Encoder {
+    const char* name;
+    QString (*encode)(QByteArrayView);
+};
+const Encoder Encoders[] = {{"EncodeBytes", &Base64::EncodeBytes},
+                            {"portable", &Base64::Detail::EncodeBytesPortable}};
+
 TEST(Base64, Rfc4648Vectors)
 {
     struct Case { const char* in; const char* out; };
@@ -37,6 +46,11 @@ TEST(Base64, SixtyTwoAndSixtyThreeAreStandardAlphabet)
     EXPECT_EQ(Base64::EncodeBytes(QByteArray("\xFB\xEF\xBE")), u"++++");
     EXPECT_EQ(Base64::EncodeBytes(QByteArray("\xFF\xFF\xFF")), u"////");
     EXPECT_EQ(Base64::EncodeBytes(QByteArray("\xFB\xFF")), u"+/8=");
+    // Long enough for the vector kernel.
+    for (const Encoder& e : Encoders) {
+        EXPECT_EQ(e.encode(QByteArray("\xFB\xEF\xBE").repeated(20)), QString(80, u'+')) << e.name;
+        EXPECT_EQ(e.encode(QByteArray("\xFF\xFF\xFF").repeated(20)), QString(80, u'/')) << e.name;
+    }
 }
 
 TEST(Base64, MatchesReferenceForEveryLengthUpTo1000)
@@ -44,9 +58,11 @@ TEST(Base64, MatchesReferenceForEveryLengthUpTo1000)
     // Every length meets every mix of the six-byte steps, the three-byte steps
     // and the padded tail; the offset varies the input's alignment.
     const QByteArray pool = randomBytes(1100, 1);
-    for (qsizetype n = 0; n <= 1000; ++n) {
-        const QByteArray bytes = pool.mid(n % 7, n);
-        ASSERT_EQ(Base64::EncodeBytes(bytes), reference(bytes)) << "length " << n;
+    for (const Encoder& e : Encoders) {
+        for (qsizetype n = 0; n <= 1000; ++n) {
+            const QByteArray bytes = pool.mid(n % 7, n);
+            ASSERT_EQ(e.encode(bytes), reference(bytes)) << e.name << ", length " << n;
+        }
     }
 }
 
@@ -54,9 +70,9 @@ TEST(Base64, MatchesReferenceOnMegabytes)
 {
     for (const qsizetype n : {qsizetype(3 << 20), qsizetype((3 << 20) + 1), qsizetype((3 << 20) + 2)}) {
         const QByteArray bytes = randomBytes(n, quint32(n));
-        const QString text = Base64::EncodeBytes(bytes);
-        ASSERT_EQ(text.size(), 4 * ((n + 2) / 3));
-        ASSERT_EQ(text, reference(bytes)) << "length " << n;
+        const QString expected = reference(bytes);
+        for (const Encoder& e : Encoders)
+            ASSERT_EQ(e.encode(bytes), expected) << e.name << ", length " << n;
     }
 }
 

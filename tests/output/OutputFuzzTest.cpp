@@ -85,6 +85,34 @@ TEST(OutputFuzz, SpoiltBlocksNeverCrash)
     }
 }
 
+TEST(OutputFuzz, SpoiltBandedBlocksNeverCrash)
+{
+    // A picture big enough for several bands that packs small, so that the band
+    // table and every band's frame get hit.
+    QRandomGenerator rng(seed() + 4);
+    QImage picture(2000, 1500, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            line[x] = qRgb(x / 8, y / 6, (x ^ y) & 0x30);
+    }
+    const ExcelPropertyBag bag;
+    QByteArray good;
+    bag.WriteP(good, picture);
+    ASSERT_TRUE(bag.ReadP(good) == picture);
+    for (int i = 0; i < rounds(60); ++i) {
+        QByteArray block = good;
+        if (rng.bounded(2)) {
+            block[rng.bounded(block.size())] = char(rng.generate());
+        } else {
+            // Header and band table: the first 40 bytes.
+            block[rng.bounded(40)] = char(rng.generate());
+        }
+        const QImage back = bag.ReadP(block);
+        EXPECT_TRUE(back.isNull() || back.size() == picture.size()) << "round " << i;
+    }
+}
+
 TEST(OutputFuzz, RandomBytesAreNoBlock)
 {
     QRandomGenerator rng(seed() + 2);
