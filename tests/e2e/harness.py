@@ -241,16 +241,18 @@ class Desktop:
         return [int(w, 16) for w in re.findall(r"^\s+(0x[0-9a-f]+)", out, re.M)]
 
     def activate(self, wid):
+        """Raises and focuses a window, as a click on it would."""
         self.xdotool("windowactivate", "--sync", wid, check=False)
 
     # --- input ------------------------------------------------------------
 
-    def key(self, *keys, window=None):
-        """Presses and releases keys, e.g. key("ctrl+c") or key("Down", "Return")."""
-        target = ["--window", window] if window else []
-        self.xdotool("key", "--clearmodifiers", *target, *keys)
+    def key(self, *keys):
+        """Presses and releases keys in the focused window, e.g. key("ctrl+c")
+        or key("Down", "Return")."""
+        self.xdotool("key", "--clearmodifiers", *keys)
 
     def key_down(self, *keys):
+        """Holds keys down until key_up, e.g. key_down("shift", "super")."""
         self.xdotool("keydown", *keys)
 
     def key_up(self, *keys):
@@ -259,9 +261,21 @@ class Desktop:
     def type_text(self, text):
         self.xdotool("type", "--delay", "20", text)
 
+    def pointer(self):
+        """Where the mouse pointer is: (x, y)."""
+        out = self.xdotool("getmouselocation", "--shell")
+        return int(re.search(r"X=(\d+)", out).group(1)), int(re.search(r"Y=(\d+)", out).group(1))
+
+    def move_pointer(self, x, y):
+        # `mousemove --sync` waits for the pointer to move, so it would hang
+        # when the pointer is already there.
+        if self.pointer() != (x, y):
+            self.xdotool("mousemove", "--sync", x, y)
+
     def click(self, x, y, button=1):
         """Clicks at a screen position."""
-        self.xdotool("mousemove", "--sync", x, y, "click", button)
+        self.move_pointer(x, y)
+        self.xdotool("click", button)
 
     def click_in(self, wid, x, y, button=1):
         """Clicks at a position inside a window (relative to its inside)."""
@@ -270,9 +284,11 @@ class Desktop:
 
     def drag(self, x1, y1, x2, y2, button=1):
         """Presses at (x1, y1), moves to (x2, y2) and releases there."""
-        self.xdotool("mousemove", "--sync", x1, y1, "mousedown", button)
-        self.xdotool("mousemove", "--sync", (x1 + x2) // 2, (y1 + y2) // 2)
-        self.xdotool("mousemove", "--sync", x2, y2, "mouseup", button)
+        self.move_pointer(x1, y1)
+        self.xdotool("mousedown", button)
+        self.move_pointer((x1 + x2) // 2, (y1 + y2) // 2)
+        self.move_pointer(x2, y2)
+        self.xdotool("mouseup", button)
 
     # --- clipboard ----------------------------------------------------------
 
