@@ -18,6 +18,8 @@
 #include <cmath>
 #include <optional>
 
+#include <sys/stat.h>
+
 namespace {
 
 // --- reading the files back ----------------------------------------------------
@@ -139,6 +141,12 @@ int colourCount(const QImage& img)
         for (int col = 0; col < x.width(); ++col)
             colours.insert(x.pixel(col, row));
     return int(colours.size());
+}
+
+unsigned modeOf(const QString& file)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
 }
 
 bool sameRgb(const QImage& a, const QImage& b)
@@ -319,13 +327,26 @@ TEST_F(SaveImageFile, TiffHonoursDepthAndCompression)
     }
 }
 
-TEST_F(SaveImageFile, ExistingFileIsReplaced)
+TEST_F(SaveImageFile, ExistingFileIsReplacedKeepingItsPermissions)
 {
     TestSupport::writeFile(path(QStringLiteral("old.png")), QByteArray(100000, 'x'));
+    ASSERT_EQ(::chmod(QFile::encodeName(path(QStringLiteral("old.png"))).constData(), 0640), 0);
     const QImage picture = OutputPictures::flatUi();
     save(picture, QStringLiteral("old.png"), QStringLiteral("png"));
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(sameRgb(QImage(path(QStringLiteral("old.png"))), picture));
+    EXPECT_EQ(modeOf(path(QStringLiteral("old.png"))), 0640u);
+    EXPECT_EQ(files(), QStringList{QStringLiteral("old.png")});
+}
+
+TEST_F(SaveImageFile, NewFileGetsTheUsualPermissions)
+{
+    // Not the owner-only mode of a temporary file: others may read a saved picture
+    // as they may read any file the user makes.
+    const mode_t mask = ::umask(022);
+    save(OutputPictures::flatUi(), QStringLiteral("new.bmp"), QStringLiteral("bmp"));
+    ::umask(mask);
+    EXPECT_EQ(modeOf(path(QStringLiteral("new.bmp"))), 0644u);
 }
 
 TEST_F(SaveImageFile, NullPictureWritesNothingAndShowsNothing)
