@@ -226,8 +226,11 @@ def bind(make, port, fallback, what):
     try:
         return make(port)
     except OSError as e:
-        if e.errno != errno.EADDRINUSE or not fallback or port == 0:
-            sys.exit("demo: %s port %d is busy (%s)" % (what, port, e.strerror))
+        cause = e.args[0] if e.errno is None and e.args else e  # pyftpdlib wraps the error
+        if getattr(cause, "errno", None) != errno.EADDRINUSE:
+            raise
+        if not fallback or port == 0:
+            sys.exit("demo: %s port %d is busy" % (what, port))
         server = make(0)
         print("demo: %s port %d is busy; using a free port instead" % (what, port), file=sys.stderr)
         return server

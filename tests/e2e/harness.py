@@ -14,6 +14,7 @@ import re
 import select
 import shutil
 import signal
+import socket
 import subprocess
 import time
 import urllib.error
@@ -365,6 +366,20 @@ class Desktop:
         return menu
 
 
+class PortBusy(RuntimeError):
+    pass
+
+
+def port_free(port):
+    with socket.socket() as s:
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        try:
+            s.bind(("127.0.0.1", port))
+            return True
+        except OSError:
+            return False
+
+
 class Demo:
     """The demo web system on 127.0.0.1 with its data in a folder of its own."""
 
@@ -374,13 +389,27 @@ class Demo:
         self.asked = (http_port, ftp_port)
         self.proc = None
 
-    def start(self, timeout=20):
+    def start(self, timeout=20, busy_timeout=180):
+        """Starts the demo. A fixed port that another run on this machine holds
+        (the build's FTP port) is waited for, up to busy_timeout seconds."""
+        deadline = time.monotonic() + busy_timeout
+        while True:
+            try:
+                return self._start(timeout)
+            except PortBusy:
+                if time.monotonic() >= deadline:
+                    raise
+                wait_until(lambda: all(port_free(p) for p in self.asked if p),
+                           max(0.1, deadline - time.monotonic()), interval=0.5,
+                           what="ports %s to be free" % (self.asked,))
+
+    def _start(self, timeout):
         os.makedirs(self.data_dir, exist_ok=True)
         ports_file = os.path.join(self.data_dir, "ports.json")
         if os.path.exists(ports_file):
             os.remove(ports_file)
         self.log_path = os.path.join(self.data_dir, "demo.log")
-        with open(self.log_path, "ab") as log:
+        with open(self.log_path, "wb") as log:
             self.proc = subprocess.Popen(
                 [PYTHON, self.script, "--http-port", str(self.asked[0]),
                  "--ftp-port", str(self.asked[1]), "--data", self.data_dir],
@@ -388,7 +417,8 @@ class Demo:
 
         def ports():
             if self.proc.poll() is not None:
-                raise RuntimeError("the demo ended (%d): %s" % (self.proc.returncode, self.log()))
+                error = PortBusy if "is busy" in self.log() else RuntimeError
+                raise error("the demo ended (%d): %s" % (self.proc.returncode, self.log()))
             if os.path.exists(ports_file):
                 with open(ports_file) as f:
                     return json.load(f)

@@ -139,17 +139,20 @@ def test_five_element_page_has_exactly_five_elements():
     assert counter.tags == ["html", "head", "title", "script", "body"]
 
 
-def test_busy_port_is_refused_or_replaced_with_fallback(tmp_path):
+@pytest.mark.parametrize("what", ["HTTP", "FTP"])
+def test_busy_port_is_refused_or_replaced_with_fallback(tmp_path, what):
     with socket.socket() as busy:
         busy.bind(("127.0.0.1", 0))
         busy.listen()
         port = busy.getsockname()[1]
-        args = [PYTHON, demo_script(), "--http-port", str(port), "--ftp-port", "0"]
+        asked = {"HTTP": 0, "FTP": 0, what: port}
+        args = [PYTHON, demo_script(), "--http-port", str(asked["HTTP"]),
+                "--ftp-port", str(asked["FTP"])]
 
         refused = subprocess.run(args + ["--data", str(tmp_path / "a")], capture_output=True,
                                  text=True, timeout=20)
         assert refused.returncode != 0
-        assert "HTTP port %d is busy" % port in refused.stderr
+        assert "%s port %d is busy" % (what, port) in refused.stderr
 
         proc = subprocess.Popen(args + ["--data", str(tmp_path / "b"), "--fallback"],
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
@@ -159,9 +162,9 @@ def test_busy_port_is_refused_or_replaced_with_fallback(tmp_path):
         finally:
             proc.terminate()
             _, err = proc.communicate(timeout=10)
-    assert ports["http"] != port
+    assert ports[what.lower()] not in (port, 0)
     assert lines == ["HTTP 127.0.0.1:%d" % ports["http"], "FTP 127.0.0.1:%d" % ports["ftp"]]
-    assert "HTTP port %d is busy; using a free port instead" % port in err
+    assert "%s port %d is busy; using a free port instead" % (what, port) in err
 
 
 class _ElementCounter(HTMLParser):
