@@ -1,5 +1,7 @@
 #include "platform/BrowserProfile.h"
 
+#include "platform/DownloadManager.h"
+
 #include <QCoreApplication>
 #include <QStandardPaths>
 #include <QWebEngineProfile>
@@ -17,6 +19,7 @@ QWebEngineProfile* shared()
         p->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
         p->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
         p->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+        new DownloadManager(p);
         return p;
     }();
     return profile;

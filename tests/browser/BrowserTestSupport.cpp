@@ -1,0 +1,60 @@
+#include "BrowserTestSupport.h"
+
+#include <QSignalSpy>
+
+namespace BrowserTest {
+
+bool load(WebBrowser& browser, const QString& address)
+{
+    QSignalSpy done(&browser, &WebBrowser::NavigateComplete2);
+    browser.Navigate2(address);
+    return TestSupport::waitUntil([&] { return done.count() > 0; }, std::chrono::seconds(15));
+}
+
+QVariant js(const WebBrowser& browser, const QString& script)
+{
+    auto out = std::make_shared<std::optional<QVariant>>();
+    browser.execScript(script, [out](const QVariant& v) { *out = v; });
+    TestSupport::waitUntil([&] { return out->has_value(); });
+    return out->value_or(QVariant());
+}
+
+bool jsBecomes(const WebBrowser& browser, const QString& script, const QVariant& expected,
+               std::chrono::milliseconds deadline)
+{
+    return TestSupport::waitUntil([&] { return js(browser, script) == expected; }, deadline);
+}
+
+QByteArray pageWithElements(int elements, const QByteArray& script)
+{
+    // html, head, title, body, script = 5; each <p> adds one.
+    QByteArray page = "<!DOCTYPE html><html><head><title>" + QByteArray::number(elements) + " elements</title></head><body>";
+    for (int i = 5; i < elements; ++i)
+        page += "<p>p</p>";
+    return page + "<script>" + script + "</script></body></html>";
+}
+
+void serveFrames(TestHttpServer& server)
+{
+    server.handle(QStringLiteral("/frames"), [](const TestHttpServer::Request& r) {
+        const int depth = r.query.queryItemValue(QStringLiteral("depth")).toInt();
+        const int level = r.query.queryItemValue(QStringLiteral("level")).toInt();
+        const bool innerId = r.query.queryItemValue(QStringLiteral("innerId")) != u"0";
+        const QByteArray n = QByteArray::number(level);
+        QByteArray html = "<!DOCTYPE html><html><head><title>frames " + n + "</title></head><body>";
+        html += (level == depth && !innerId) ? QByteArray("<input>") : "<input id=\"input" + n + "\">";
+        if (level < depth) {
+            const QByteArray next = QByteArray::number(level + 1);
+            html += "<iframe id=\"f" + next + "\" name=\"f" + next + "\" src=\"/frames?depth=" + QByteArray::number(depth)
+                + "&level=" + next + (innerId ? "" : "&innerId=0") + "\"></iframe>";
+        }
+        return TestHttpServer::Response{200, html + "</body></html>"};
+    });
+}
+
+QString framesAddress(const TestHttpServer& server, int depth, bool innerId)
+{
+    return server.address(QStringLiteral("/frames?depth=%1&level=0%2").arg(depth).arg(innerId ? "" : "&innerId=0"));
+}
+
+}

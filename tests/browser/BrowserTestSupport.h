@@ -1,0 +1,35 @@
+#pragma once
+
+#include "TestHttpServer.h"
+
+#include "platform/WebBrowser.h"
+#include "support/TestSupport.h"
+
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+
+// Waiting on the browser: loads and scripts run in another process.
+namespace BrowserTest {
+
+// Navigate2 and wait for NavigateComplete2; false on timeout.
+bool load(WebBrowser& browser, const QString& address);
+
+// Runs a script in the page's top-level window and waits for its value.
+QVariant js(const WebBrowser& browser, const QString& script);
+
+// Waits until the script's value equals `expected`.
+bool jsBecomes(const WebBrowser& browser, const QString& script, const QVariant& expected,
+               std::chrono::milliseconds deadline = std::chrono::seconds(10));
+
+// A page with `elements` elements in all (html, head, title, body and <p>s),
+// running `script` from the body's last element (a <script>, counted).
+QByteArray pageWithElements(int elements, const QByteArray& script = {});
+
+// Nested frames: level L holds an input "inputL" (no id at the innermost level
+// when innerId is false) and, above `depth`, an iframe "f(L+1)" (id and name).
+void serveFrames(TestHttpServer& server);
+QString framesAddress(const TestHttpServer& server, int depth, bool innerId = true);
+
+}
