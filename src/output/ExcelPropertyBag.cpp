@@ -51,7 +51,7 @@ constexpr int Level = 1;
 constexpr int WindowLog = 19;
 // Rows are filtered in strips of about this size so that the work stays in cache.
 constexpr qsizetype StripBytes = 128 * 1024;
-// About this many filtered bytes make a band; a full screen makes several.
+// About this many filtered bytes make a band; a full screen makes eight.
 constexpr qint64 BandBytes = 4 * 1024 * 1024;
 constexpr int MaxBands = 16;
 // Limits a block may claim before anything is allocated for it.
@@ -201,9 +201,13 @@ quint32 getU32(const char* at)
     return qFromLittleEndian<quint32>(at);
 }
 
+// One band for small pictures; otherwise a multiple of four, which shares out
+// evenly over two or four cores.
 int bandCountOf(qint64 total)
 {
-    return int(std::clamp<qint64>(total / BandBytes, 1, MaxBands));
+    if (total < 2 * BandBytes)
+        return 1;
+    return int(std::min<qint64>((total / BandBytes + 3) / 4 * 4, MaxBands));
 }
 
 int bandStart(int height, int bands, int band)

@@ -31,7 +31,8 @@ struct Failure {
     QString description;
 };
 
-// Error numbers and texts as the system reports them elsewhere.
+// The runtime's error numbers: invalid argument, subscript out of range, path/file
+// access error.
 constexpr int InvalidArgument = 5;
 constexpr int SubscriptOutOfRange = 9;
 constexpr int FileAccess = 75;

@@ -105,8 +105,8 @@ TEST(OutputFuzz, SpoiltBandedBlocksNeverCrash)
         if (rng.bounded(2)) {
             block[rng.bounded(block.size())] = char(rng.generate());
         } else {
-            // Header and band table: the first 40 bytes.
-            block[rng.bounded(40)] = char(rng.generate());
+            // Header and band table (four bands): the first 48 bytes.
+            block[rng.bounded(48)] = char(rng.generate());
         }
         const QImage back = bag.ReadP(block);
         EXPECT_TRUE(back.isNull() || back.size() == picture.size()) << "round " << i;
