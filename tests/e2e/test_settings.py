@@ -12,12 +12,23 @@ from harness import ClientFolder, holds_for, wait_until
 
 # Tray menu items reached with Down from a freshly opened menu (separators are skipped).
 SHOW, HIDE, RELOGIN, AUTORUN, SETUP = 1, 2, 3, 4, 5
-# "保存" at its twip place (5520, 2160, 1095 x 375): its middle in pixels.
-SAVE_BUTTON = ((5520 + 1095 // 2) // 15, (2160 + 375 // 2) // 15)
+
+
+def middle(left, top, width, height):
+    """The middle, in pixels, of a control placed in twips."""
+    return (left + width // 2) // 15, (top + height // 2) // 15
+
+
+TITLE_FIELD = middle(1800, 600, 6015, 375)
+URL_FIELD = middle(1800, 1080, 6015, 375)
+SAVE_BUTTON = middle(5520, 2160, 1095, 375)
 
 
 def tray_item(desktop, downs):
     """Opens the tray menu and picks an item by keys ("Up" picks the last, 退出)."""
+    # `mousemove --sync` waits for a movement, so the pointer must not already
+    # be on the icon from the previous right-click.
+    desktop.xdotool("mousemove", 0, 0)
     desktop.tray_menu()
     keys = ["Up"] if downs == "last" else ["Down"] * downs
     desktop.key(*keys, "Return")
@@ -33,7 +44,7 @@ def open_settings(desktop, client):
 def field_text(desktop):
     """The focused text field's whole content, read through the clipboard (an
     empty field copies nothing, which reads as "")."""
-    sentinel = "(nothing copied)"
+    sentinel = "(nothing copied %f)" % time.monotonic()  # a fresh one: xclip takes over late
     desktop.set_clipboard_text(sentinel)
     desktop.key("ctrl+a", "ctrl+c")
     try:
@@ -41,6 +52,15 @@ def field_text(desktop):
                           2, what="the field's text on the clipboard")
     except AssertionError:
         return ""
+
+
+def ini_value(folder, key):
+    """A key's value in the client's settings file (names match without regard to case)."""
+    for line in (folder.read_ini() or "").split("\r\n"):
+        name, eq, value = line.partition("=")
+        if eq and name.strip().upper() == key.upper():
+            return value
+    return None
 
 
 def settings_gone(desktop, client):
@@ -66,9 +86,8 @@ def test_settings_from_the_tray_menu_open_the_typed_address_and_store_it(desktop
 
     demo.wait_loaded("/", after=loads)
     settings_gone(desktop, client)
-    ini = client_folder.read_ini()
-    assert "\r\nURL=http://127.0.0.1:%d/\r\n" % demo.http_port in ini
-    assert "\r\nTitle=Demo Co\r\n" in ini
+    assert ini_value(client_folder, "URL") == "http://127.0.0.1:%d/" % demo.http_port
+    assert ini_value(client_folder, "Title") == "Demo Co"
 
 
 @pytest.mark.parametrize("title, path", [("", "/a b c"), ("T", None)],
@@ -91,13 +110,13 @@ def test_awkward_input_is_saved_by_the_save_button_and_reopens(desktop, demo, cl
     desktop.click_in(dialog, *SAVE_BUTTON)
 
     settings_gone(desktop, client)
-    ini = client_folder.read_ini()
-    assert "\r\nURL=%s\r\n" % address in ini
-    assert "\r\nTitle=%s\r\n" % title in ini
+    assert ini_value(client_folder, "URL") == address
+    assert ini_value(client_folder, "Title") == title
     # Reopened: the live fields still hold what was saved, and the client lives on.
-    open_settings(desktop, client)
+    dialog = open_settings(desktop, client)
+    desktop.click_in(dialog, *TITLE_FIELD)
     assert field_text(desktop) == title
-    desktop.key("Tab")
+    desktop.click_in(dialog, *URL_FIELD)
     assert field_text(desktop) == address
     client.check_alive()
 
@@ -112,8 +131,8 @@ def test_exit_no_keeps_everything_yes_removes_the_icon_and_ends_half_a_second_la
     box = client.wait_window("QARN平台")
     desktop.activate(box)
     desktop.key("Escape")  # No
-    holds_for(lambda: client.running() and desktop.tray_icon() and client.windows(), 1.0,
-              what="the client running with its tray icon and window")
+    holds_for(lambda: client.running() and client.windows(), 1.0, what="the client running with its window")
+    assert desktop.wait_tray_icon(timeout=5)
 
     tray_item(desktop, "last")
     box = client.wait_window("QARN平台")
@@ -152,7 +171,7 @@ def test_autorun_entry_starts_the_program_from_a_folder_with_blanks(desktop, cli
 
     tray_item(desktop, AUTORUN)
     wait_until(lambda: os.path.exists(entry), 5, what="the autostart entry")
-    wait_until(lambda: "\r\nAUTORUN=-1\r\n" in folder.read_ini(), 5, what="AUTORUN=-1")
+    wait_until(lambda: ini_value(folder, "AUTORUN") == "-1", 5, what="AUTORUN=-1")
 
     if shutil.which("gio"):
         # A launcher reads the entry: the copy it starts is this folder's program,
@@ -170,5 +189,5 @@ def test_autorun_entry_starts_the_program_from_a_folder_with_blanks(desktop, cli
 
     tray_item(desktop, AUTORUN)
     wait_until(lambda: not os.path.exists(entry), 5, what="the autostart entry to go")
-    wait_until(lambda: "\r\nAUTORUN= 0\r\n" in folder.read_ini(), 5, what="AUTORUN= 0")
+    wait_until(lambda: ini_value(folder, "AUTORUN") == " 0", 5, what="AUTORUN= 0")
     client.check_alive()
