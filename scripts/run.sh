@@ -75,7 +75,13 @@ fi
 
 ini=$build/QARN.ini
 if [ -e "$ini" ]; then
-  echo "Keeping the existing $ini ($(grep -ai '^URL=' "$ini" | tr -d '\r'))."
+  url=$(grep -ai '^URL=' "$ini" | tr -d '\r' | cut -d= -f2-) || true
+  echo "Keeping the existing $ini (URL=$url)."
+  case "$url" in
+    http://127.0.0.1:"$http_port" | http://127.0.0.1:"$http_port"/*) ;;
+    http://127.0.0.1:*) echo "Note: that is not the demo's address (http://127.0.0.1:$http_port/);" \
+                             "delete $ini to have it written again." ;;
+  esac
 else
   # The client keeps its settings in GBK with CRLF line ends.
   "$PY" -c 'import sys; open(sys.argv[1], "wb").write(
