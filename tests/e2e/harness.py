@@ -45,6 +45,20 @@ def wait_until(pred, timeout=10.0, interval=0.05, what=None):
         time.sleep(interval)
 
 
+def wait_equal(get, expected, timeout=10.0, what=None):
+    """Polls get() until it returns `expected`; fails showing the last value."""
+    seen = []
+
+    def same():
+        seen.append(get())
+        return seen[-1] == expected
+    try:
+        wait_until(same, timeout)
+    except AssertionError:
+        raise AssertionError("%s stayed %r, expected %r"
+                             % (what or "the value", seen[-1], expected)) from None
+
+
 def holds_for(pred, duration, interval=0.05, what=None):
     """Checks that pred stays truthy for a whole observation window: for
     "this must not happen" checks, where no event marks the end of the wait."""
@@ -608,15 +622,7 @@ class Client:
 
     def wait_caption(self, wid, name, timeout=10):
         """Waits until the window's caption is exactly `name`."""
-        seen = []
-
-        def right():
-            seen.append(self.desktop.window_name(wid))
-            return seen[-1] == name
-        try:
-            wait_until(right, timeout)
-        except AssertionError:
-            raise AssertionError("the caption stayed %r, not %r" % (seen[-1], name)) from None
+        wait_equal(lambda: self.desktop.window_name(wid), name, timeout, what="the caption")
 
     def wait_exit(self, timeout=10):
         """Waits until the client has ended and returns its exit code."""

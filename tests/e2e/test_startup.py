@@ -3,7 +3,7 @@ icon and the one-shot switch to the full-screen working layout."""
 
 import pytest
 
-from harness import holds_for, wait_until
+from harness import holds_for, wait_equal, wait_until
 
 PLACEHOLDER = "about:请先设置服务器地址!"
 # Where "选项" sits in the menu bar, inside the main window.
@@ -31,8 +31,7 @@ def test_first_start_without_settings_file_writes_defaults(desktop, client_folde
 
     wid = client.wait_window("QARN")
     expected = ("[QARN]\r\nTITLE=QARN\r\nURL=" + PLACEHOLDER + "\r\n").encode("gbk")
-    wait_until(lambda: client_folder.ini_bytes() == expected, 10,
-               what="QARN.ini with the defaults (now %r)" % client_folder.ini_bytes())
+    wait_equal(client_folder.ini_bytes, expected, 10, what="QARN.ini")
     assert desktop.wait_tray_icon()
     assert menu_bar_opens(desktop, wid, timeout=5), "the menu bar should offer 选项"
     assert not working_layout(desktop, wid)
