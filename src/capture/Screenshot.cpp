@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 using namespace SelectionGeometry;
 
@@ -66,6 +67,11 @@ Screenshot::Screenshot(QWidget* parent)
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    // Everything is painted from the picture: activation must not repaint it all.
+    QPalette pal = palette();
+    for (int role = 0; role < QPalette::NColorRoles; ++role)
+        pal.setBrush(QPalette::Inactive, QPalette::ColorRole(role), pal.brush(QPalette::Active, QPalette::ColorRole(role)));
+    setPalette(pal);
 
     for (int i = 0; i < HandleCount; ++i) {
         auto* h = new SelectionHandle(i, this);
@@ -90,7 +96,10 @@ Screenshot::Screenshot(QWidget* parent)
     Form_Load();
 }
 
-Screenshot::~Screenshot() = default;
+Screenshot::~Screenshot()
+{
+    ScreenGrab::release(0, m_frozen);
+}
 
 Screenshot* Screenshot::showModeless(QPointer<Screenshot>& instance)
 {
@@ -124,10 +133,21 @@ void Screenshot::Form_Load()
     ScreenHeight = float(heightTwips) / Twips::PerPixel;
     const QSize size(Twips::toPixels(widthTwips), Twips::toPixels(heightTwips));
 
-    // The grab happens before the window exists on screen, so it never holds it.
-    Picture = ScreenGrab::grab(screen, size);
-
+    m_screen = screen;
+    m_screenSize = size;
     setGeometry(QRect(screen ? screen->geometry().topLeft() : QPoint(), size));
+
+    // The screen is copied before the window is mapped, so the copy never holds
+    // the window. On X11 the copy stays on the server and is the window's
+    // background: the frozen screen shows as soon as the window is mapped, and
+    // the program fetches its own picture while the first frame is painted.
+    m_frozen = ScreenGrab::freeze(screen, size);
+    if (m_frozen)
+        ScreenGrab::showAsBackground(winId(), m_frozen);
+    else
+        Picture = ScreenGrab::grab(screen, size);
+    if (QWindow* window = windowHandle())
+        window->installEventFilter(this);
 
     // Snapshot 1 is packed once the first frame is out (afterFirstFrame): packing
     // a full-screen picture would delay it noticeably.
@@ -140,8 +160,15 @@ void Screenshot::Form_Load()
     ToolActive = false;
 }
 
+void Screenshot::ensurePicture()
+{
+    if (Picture.isNull() && m_frozen)
+        Picture = ScreenGrab::fetch(m_frozen, m_screen, m_screenSize);
+}
+
 void Screenshot::storePendingSnapshot()
 {
+    ensurePicture();
     if (!m_snapshotPending)
         return;
     m_snapshotPending = false;
@@ -152,6 +179,9 @@ void Screenshot::storePendingSnapshot()
 
 void Screenshot::afterFirstFrame()
 {
+    // The window's own frame covers the background now: the server's copy can go.
+    ScreenGrab::release(winId(), m_frozen);
+    m_frozen = 0;
     emit firstFrameShown();
     storePendingSnapshot();
 }
@@ -179,6 +209,7 @@ void Screenshot::setShape1Visible(bool visible)
 
 void Screenshot::paintEvent(QPaintEvent* event)
 {
+    ensurePicture();
     QPainter p(this);
     const qreal dpr = Picture.devicePixelRatio();
     for (const QRect& r : event->region()) {
@@ -245,6 +276,10 @@ void Screenshot::keyPressEvent(QKeyEvent* event)
 
 bool Screenshot::eventFilter(QObject* watched, QEvent* event)
 {
+    if (!m_exposedSeen && watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        m_exposedSeen = true;
+        emit exposed();
+    }
     if (watched == Picture2 && event->type() == QEvent::MouseMove)
         ScreenPointer::set(ScreenPointer::Arrow);
     return QWidget::eventFilter(watched, event);
@@ -285,6 +320,7 @@ void Screenshot::hideDecorations()
 
 void Screenshot::ScrnCap(qint32 Left, qint32 Top, qint32 Right, qint32 Bottom)
 {
+    ensurePicture();
     hideDecorations();
     // The picture holds exactly what the window shows under the selection,
     // without any of the window's own controls.

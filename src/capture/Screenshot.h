@@ -13,6 +13,7 @@
 class CaptureToolbar;
 class ExcelPropertyBag;
 class QLabel;
+class QScreen;
 class SelectionHandle;
 
 // The capture window: one capture from the screen grab to its end. It covers the
@@ -102,11 +103,16 @@ public:
     void Unload();
     bool isUnloaded() const { return m_unloaded; }
 
+    // Fetches the picture from the server's frozen copy if that is still to do
+    // (on X11 the window shows that copy as its background from the start).
+    void ensurePicture();
     // Packs snapshot 1 if that is still to do. The load leaves it until the first
     // frame is on screen; every input handler calls this first.
     void storePendingSnapshot();
 
 signals:
+    // The window is on the screen, showing the frozen picture.
+    void exposed();
     // The first frame of the capture has been painted and handed to the screen.
     void firstFrameShown();
 
@@ -129,6 +135,10 @@ private:
     void toolMouseMove(int Button, float X, float Y);
     void toolMouseUp(int Button, float X, float Y);
 
+    QPointer<QScreen> m_screen;
+    QSize m_screenSize;
+    unsigned long m_frozen = 0; // the server's copy of the screen, until the first frame
+    bool m_exposedSeen = false;
     SelectionGeometry::Frame m_shape1;
     bool m_shape1Visible = false;
     bool m_snapshotPending = false;

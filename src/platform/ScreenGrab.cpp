@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 
 #include <cmath>
@@ -36,10 +37,23 @@ void detachSegment(void* address)
     shmdt(address);
 }
 
-// The root window's pixels in `native` through a shared-memory image. The
+Display* display()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->display() : nullptr;
+}
+
+QRect nativeRect(QScreen* screen, QSize size)
+{
+    const qreal dpr = screen->devicePixelRatio();
+    return {QPoint(int(std::lround(screen->geometry().x() * dpr)), int(std::lround(screen->geometry().y() * dpr))),
+            QSize(int(std::lround(size.width() * dpr)), int(std::lround(size.height() * dpr)))};
+}
+
+// The pixels of `drawable` in `native` through a shared-memory image. The
 // picture's pixels stay in the segment (already marked for removal), which is
 // released with the last copy of the picture.
-QImage grabShared(Display* dpy, const QRect& native)
+QImage grabShared(Display* dpy, Drawable drawable, const QRect& native)
 {
     if (!XShmQueryExtension(dpy))
         return {};
@@ -66,6 +80,9 @@ QImage grabShared(Display* dpy, const QRect& native)
         XDestroyImage(xi);
         return {};
     }
+    // One call allocates every page of the segment; the server's copy would
+    // otherwise fault them in one by one. Failing is harmless.
+    madvise(info.shmaddr, size, MADV_POPULATE_WRITE);
 
     XSync(dpy, False);
     g_xError = false;
@@ -73,7 +90,7 @@ QImage grabShared(Display* dpy, const QRect& native)
     const bool attached = XShmAttach(dpy, &info);
     XSync(dpy, False);
     const bool ok = attached && !g_xError
-        && XShmGetImage(dpy, RootWindow(dpy, screen), xi, native.x(), native.y(), AllPlanes) && !g_xError;
+        && XShmGetImage(dpy, drawable, xi, native.x(), native.y(), AllPlanes) && !g_xError;
     if (attached)
         XShmDetach(dpy, &info);
     XSync(dpy, False);
@@ -94,25 +111,82 @@ QImage grabShared(Display* dpy, const QRect& native)
 
 QImage grab(QScreen* screen, QSize size)
 {
-    if (override()) {
-        QImage picture = override()();
-        return picture;
-    }
+    if (override())
+        return override()();
     if (!screen)
         return {};
-    const qreal dpr = screen->devicePixelRatio();
-    const QRect native(QPoint(int(std::lround(screen->geometry().x() * dpr)), int(std::lround(screen->geometry().y() * dpr))),
-                       QSize(int(std::lround(size.width() * dpr)), int(std::lround(size.height() * dpr))));
+    const QRect native = nativeRect(screen, size);
     QImage picture;
-    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>(); x11 && x11->display())
-        picture = grabShared(x11->display(), native);
+    if (Display* dpy = display())
+        picture = grabShared(dpy, RootWindow(dpy, DefaultScreen(dpy)), native);
     if (picture.isNull()) {
         picture = screen->grabWindow(0, 0, 0, size.width(), size.height()).toImage();
         if (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32_Premultiplied)
             picture.convertTo(QImage::Format_RGB32);
     }
-    picture.setDevicePixelRatio(dpr);
+    picture.setDevicePixelRatio(screen->devicePixelRatio());
     return picture;
+}
+
+unsigned long freeze(QScreen* screen, QSize size)
+{
+    Display* dpy = display();
+    if (override() || !screen || !dpy)
+        return 0;
+    const int s = DefaultScreen(dpy);
+    const QRect native = nativeRect(screen, size);
+    if (native.isEmpty())
+        return 0;
+    const Pixmap frozen = XCreatePixmap(dpy, RootWindow(dpy, s), unsigned(native.width()), unsigned(native.height()),
+                                        unsigned(DefaultDepth(dpy, s)));
+    XGCValues values{};
+    values.subwindow_mode = IncludeInferiors; // the windows on the screen, not just the root's own pixels
+    values.graphics_exposures = False;
+    GC gc = XCreateGC(dpy, frozen, GCSubwindowMode | GCGraphicsExposures, &values);
+    XCopyArea(dpy, RootWindow(dpy, s), frozen, gc, native.x(), native.y(), unsigned(native.width()),
+              unsigned(native.height()), 0, 0);
+    XFreeGC(dpy, gc);
+    // Queued, not awaited: the server copies before it handles anything sent later.
+    XFlush(dpy);
+    return frozen;
+}
+
+void showAsBackground(unsigned long window, unsigned long frozen)
+{
+    if (Display* dpy = display(); dpy && window && frozen) {
+        XSetWindowBackgroundPixmap(dpy, window, frozen);
+        XFlush(dpy);
+    }
+}
+
+QImage fetch(unsigned long frozen, QScreen* screen, QSize size)
+{
+    Display* dpy = display();
+    if (!dpy || !frozen || !screen)
+        return {};
+    const QRect native(QPoint(), nativeRect(screen, size).size());
+    QImage picture = grabShared(dpy, frozen, native);
+    if (picture.isNull()) { // no shared memory with the server: the slow way
+        if (XImage* xi = XGetImage(dpy, frozen, 0, 0, unsigned(native.width()), unsigned(native.height()), AllPlanes, ZPixmap)) {
+            if (xi->bits_per_pixel == 32 && xi->byte_order == LSBFirst && xi->red_mask == 0xff0000)
+                picture = QImage(reinterpret_cast<const uchar*>(xi->data), xi->width, xi->height, xi->bytes_per_line,
+                                 QImage::Format_RGB32).copy();
+            XDestroyImage(xi);
+        }
+    }
+    picture.setDevicePixelRatio(screen->devicePixelRatio());
+    return picture;
+}
+
+void release(unsigned long window, unsigned long frozen)
+{
+    Display* dpy = display();
+    if (!dpy || !frozen)
+        return;
+    if (window)
+        XSetWindowBackgroundPixmap(dpy, window, None);
+    XFreePixmap(dpy, frozen);
+    XFlush(dpy);
 }
 
 void setOverrideForTesting(std::function<QImage()> grab)

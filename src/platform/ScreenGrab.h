@@ -16,6 +16,19 @@ namespace ScreenGrab {
 // elsewhere, or when that fails, from QScreen::grabWindow.
 QImage grab(QScreen* screen, QSize size);
 
+// On X11 the screen can also be frozen on the X server: a server-side copy (no
+// pixels travel to the program) that a window shows as its background from the
+// moment it is mapped, and from which the program fetches its picture later.
+// freeze() returns 0 away from X11, when the copy fails or while tests replace
+// the grab; callers then use grab().
+unsigned long freeze(QScreen* screen, QSize size);
+// Shows a frozen screen as the background of a native window.
+void showAsBackground(unsigned long window, unsigned long frozen);
+// The frozen pixels at the screen's native resolution (device pixel ratio set).
+QImage fetch(unsigned long frozen, QScreen* screen, QSize size);
+// Gives the server's copy back; the window (if any) loses its background.
+void release(unsigned long window, unsigned long frozen);
+
 // Tests put a known picture in the screen's place; an empty function restores
 // the real grab.
 void setOverrideForTesting(std::function<QImage()> grab);

@@ -103,12 +103,31 @@ TEST(ScreenGrabOnX, SharedMemoryGrabEqualsTheScreen)
     }
 }
 
-TEST(CaptureOnX, CoversTheScreenTakesTheKeyboardAndEndsOnEsc)
+TEST(CaptureOnX, FreezesTheScreenCoversItTakesTheKeyboardAndEndsOnEsc)
 {
+    QImage pattern(240, 160, QImage::Format_RGB32);
+    for (int y = 0; y < pattern.height(); ++y)
+        for (int x = 0; x < pattern.width(); ++x)
+            pattern.setPixel(x, y, qRgb(255 - x, y, (x ^ y) & 255));
+    auto* under = new PatternWindow(pattern);
+    under->show();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return under->painted; }));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return ScreenGrab::grab(screen, screen->size()).copy(pattern.rect()) == pattern; },
+                                       std::chrono::seconds(5)));
+
     QPointer<Screenshot> slot;
     Screenshot* w = Screenshot::showModeless(slot);
+    bool firstFrame = false;
+    QObject::connect(w, &Screenshot::firstFrameShown, w, [&firstFrame] { firstFrame = true; });
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-    EXPECT_EQ(w->geometry(), QGuiApplication::primaryScreen()->geometry());
+    EXPECT_EQ(w->geometry(), screen->geometry());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return firstFrame; }));
+    delete under; // the picture stays frozen
+    EXPECT_EQ(w->Picture.copy(pattern.rect()), pattern) << "the windows on the screen are in the picture";
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return ScreenGrab::grab(screen, screen->size()).copy(pattern.rect()) == pattern; },
+                                       std::chrono::seconds(5))) << "the capture shows the frozen picture";
+
     ASSERT_TRUE(TestSupport::waitUntil([&] { return QGuiApplication::focusWindow() == w->windowHandle(); },
                                        std::chrono::seconds(5)));
     ASSERT_TRUE(xdotool({"key", "Escape"}));
