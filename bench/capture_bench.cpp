@@ -177,17 +177,24 @@ void TwentyCapturesMemory(benchmark::State& state)
     QPointer<Screenshot> slot;
     for (auto _ : state) {
         const double before = residentMiB();
+        double afterFirst = 0;
         double open = 0;
         for (int i = 0; i < 20; ++i) {
             openCapture(slot);
             open = std::max(open, residentMiB());
             closeCapture(slot);
+            if (i == 0)
+                afterFirst = residentMiB();
         }
         const double after = residentMiB();
         state.counters["rss_before_MiB"] = before;
+        state.counters["rss_after_first_MiB"] = afterFirst;
         state.counters["rss_open_MiB"] = open;
-        state.counters["rss_after_MiB"] = after;
+        state.counters["rss_after_20_MiB"] = after;
+        // The first capture also loads what stays for the run (fonts, glyphs,
+        // X resources); the rest must not add anything.
         state.counters["growth_pct"] = 100.0 * (after - before) / before;
+        state.counters["growth_after_first_pct"] = 100.0 * (after - afterFirst) / afterFirst;
     }
 }
 BENCHMARK(TwentyCapturesMemory)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
