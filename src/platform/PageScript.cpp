@@ -35,6 +35,16 @@ const char* const Body = R"JS((function (markHandled) {
     if (isTop && !window.closed) send({k: 'closeRefused'});
     return r;
   };
+  // Which of position and size a page's own window request means: the engine
+  // repeats a position it may not yet know has changed.
+  [['moveTo', true, false], ['moveBy', true, false], ['resizeTo', false, true], ['resizeBy', false, true]]
+    .forEach(function (m) {
+      var original = window[m[0]];
+      window[m[0]] = function () {
+        if (isTop) send({k: 'window', move: m[1], size: m[2]});
+        return original.apply(this || window, arguments);
+      };
+    });
   document.addEventListener('click', function (e) {
     var t = e.target, a = t && t.closest ? t.closest('a[target], area[target]') : null;
     if (a) send({k: 'opening', n: count(), f: null});
@@ -72,6 +82,10 @@ std::optional<Report> decode(const QString& consoleMessage)
         r.kind = Report::Opening;
         if (o.value(u"f").isString())
             r.features = o.value(u"f").toString();
+    } else if (kind == u"window") {
+        r.kind = Report::WindowRequest;
+        r.moves = o.value(u"move").toBool();
+        r.sizes = o.value(u"size").toBool();
     } else if (kind == u"closeRefused") {
         r.kind = Report::CloseRefused;
     } else if (kind == u"error") {

@@ -19,7 +19,8 @@ struct Report {
     enum Kind {
         Loaded,       // a top-level document parsed or loaded: elementCount
         Opening,      // window.open, a link or a form with a target: elementCount, features
-        CloseRefused, // window.close of the top window that the engine ignored
+        WindowRequest, // moveTo, moveBy, resizeTo, resizeBy of the top window: moves, sizes
+        CloseRefused,  // window.close of the top window that the engine ignored
         ScriptError,  // uncaught error: message, source, line, handled
     };
     Kind kind = Loaded;
@@ -29,6 +30,8 @@ struct Report {
     QString source;
     int line = 0;
     bool handled = false;
+    bool moves = false;
+    bool sizes = false;
 };
 
 // The report a console message carries, or nothing for the page's own messages.

@@ -113,8 +113,12 @@ void WebBrowser::onGeometryChangeRequested(const QRect& geometry)
     // adoptNewWindow reports the new window's own request.
     if (m_adopting)
         return;
-    // The engine sends the whole rectangle; where the page did not move the
-    // window it repeats the window's present place.
+    // The engine sends the whole rectangle, repeating the place where the page
+    // did not move the window; the page script said what the page asked for.
+    if (const std::optional<PageScript::Report> request = m_page->takeWindowRequest()) {
+        emitGeometry(request->sizes ? geometry : QRect(geometry.topLeft(), QSize()), request->moves, request->moves);
+        return;
+    }
     const QPoint at = window()->frameGeometry().topLeft();
     emitGeometry(geometry, geometry.x() != at.x(), geometry.y() != at.y());
 }

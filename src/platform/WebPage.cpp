@@ -51,6 +51,15 @@ std::optional<PageScript::Report> WebPage::takeOpening()
     return std::exchange(m_opening, std::nullopt);
 }
 
+std::optional<PageScript::Report> WebPage::takeWindowRequest()
+{
+    if (m_windowRequests.empty())
+        return std::nullopt;
+    PageScript::Report r = m_windowRequests.front();
+    m_windowRequests.pop_front();
+    return r;
+}
+
 void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
                                        const QString& source)
 {
@@ -68,6 +77,12 @@ void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, cons
         if (report->elementCount >= 0)
             m_lastElementCount = report->elementCount;
         m_opening = report;
+        break;
+    case PageScript::Report::WindowRequest:
+        // Bounded: a request the engine drops (a window without a host) never comes back.
+        if (m_windowRequests.size() >= 16)
+            m_windowRequests.pop_front();
+        m_windowRequests.push_back(*report);
         break;
     case PageScript::Report::CloseRefused:
         emit closeRefused();

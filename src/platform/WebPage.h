@@ -5,6 +5,7 @@
 
 #include <QWebEnginePage>
 
+#include <deque>
 #include <optional>
 
 class QWebEngineNewWindowRequest;
@@ -38,6 +39,9 @@ public:
     // What the page reported just before it asked for a new window (once).
     std::optional<PageScript::Report> takeOpening();
 
+    // The page's window requests (moveTo, resizeTo...) not yet seen by the engine, oldest first.
+    std::optional<PageScript::Report> takeWindowRequest();
+
 signals:
     void closeRefused();
     void scriptError(const QString& message, const QString& source, int line);
@@ -54,4 +58,5 @@ private:
     bool m_markErrorsHandled = false;
     int m_lastElementCount = -1;
     std::optional<PageScript::Report> m_opening;
+    std::deque<PageScript::Report> m_windowRequests;
 };

@@ -166,6 +166,12 @@ TEST(PageScript, DecodesItsOwnReportsAndLeavesPageMessagesAlone)
     EXPECT_EQ(loaded->kind, PageScript::Report::Loaded);
     EXPECT_EQ(loaded->elementCount, -1);
 
+    auto move = PageScript::decode(m + R"({"k":"window","move":true,"size":false})");
+    ASSERT_TRUE(move);
+    EXPECT_EQ(move->kind, PageScript::Report::WindowRequest);
+    EXPECT_TRUE(move->moves);
+    EXPECT_FALSE(move->sizes);
+
     auto closing = PageScript::decode(m + R"({"k":"closeRefused"})");
     ASSERT_TRUE(closing);
     EXPECT_EQ(closing->kind, PageScript::Report::CloseRefused);

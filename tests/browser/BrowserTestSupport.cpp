@@ -1,5 +1,7 @@
 #include "BrowserTestSupport.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 namespace BrowserTest {
@@ -23,6 +25,21 @@ bool jsBecomes(const WebBrowser& browser, const QString& script, const QVariant&
                std::chrono::milliseconds deadline)
 {
     return TestSupport::waitUntil([&] { return js(browser, script) == expected; }, deadline);
+}
+
+bool activate(QWidget* window)
+{
+    QElapsedTimer asked;
+    return TestSupport::waitUntil([&] {
+        if (QApplication::activeWindow() == window)
+            return true;
+        if (!asked.isValid() || asked.elapsed() > 300) {
+            window->raise();
+            window->activateWindow();
+            asked.start();
+        }
+        return false;
+    });
 }
 
 QByteArray pageWithElements(int elements, const QByteArray& script)

@@ -23,6 +23,9 @@ QVariant js(const WebBrowser& browser, const QString& script);
 bool jsBecomes(const WebBrowser& browser, const QString& script, const QVariant& expected,
                std::chrono::milliseconds deadline = std::chrono::seconds(10));
 
+// Makes a window the active one, asking the window manager again until it is.
+bool activate(QWidget* window);
+
 // A page with `elements` elements in all (html, head, title, body and <p>s),
 // running `script` from the body's last element (a <script>, counted).
 QByteArray pageWithElements(int elements, const QByteArray& script = {});

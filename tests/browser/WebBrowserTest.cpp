@@ -209,9 +209,14 @@ TEST_F(WebBrowserTest, BeforeNavigate2RewritesTopLevelAndFrameRequestsOfAdoptedP
         const int before = server.requests("/frames").size();
         server.page("/opener", BrowserTest::pageWithElements(8, "window.open('/frames?depth=1&level=0');"));
         ASSERT_TRUE(BrowserTest::load(browser, server.address("/opener")));
-        ASSERT_TRUE(waitUntil([&] { return server.requests("/frames").size() == before + 2; }));
-        for (const TestHttpServer::Request& r : server.requests("/frames").mid(before))
-            EXPECT_EQ(r.query.queryItemValue("X"), "1") << r.query.toString().toStdString();
+        auto levels = [&] {
+            QStringList seen;
+            for (const TestHttpServer::Request& r : server.requests("/frames").mid(before))
+                seen << r.query.queryItemValue("level") + ":" + r.query.queryItemValue("X");
+            return seen;
+        };
+        ASSERT_TRUE(waitUntil([&] { return levels().size() >= 2; })) << levels().join(' ').toStdString();
+        EXPECT_EQ(levels(), (QStringList{"0:1", "1:1"}));
         ASSERT_GE(offered.size(), 2u);
         EXPECT_TRUE(offered.front().second);
         EXPECT_TRUE(std::any_of(offered.begin(), offered.end(), [](const auto& o) { return !o.second; }));
@@ -327,8 +332,7 @@ int focusedLevel(const WebBrowser& browser)
 TEST_F(WebBrowserTest, RestorePageFocusFollowsActiveFramesByIdUpToEightDeep)
 {
     BrowserTest::serveFrames(server);
-    browser.activateWindow();
-    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &browser; }));
+    ASSERT_TRUE(BrowserTest::activate(&browser));
     using V = FocusWalk::Variant;
     const struct { int depth; bool innerId; V variant; int focused; const char* lastId; int focusAfter; } cases[] = {
         {3, true, V::MainWindow, 3, "input3", 3},

@@ -1,0 +1,267 @@
+// The pop-up window against pages of a local test server: hidden creation,
+// the show decision, the page's window requests in twips, the fixed border,
+// closing, downloads and the focus walk on re-activation.
+#include "BrowserTestSupport.h"
+
+#include "platform/DownloadManager.h"
+#include "platform/Twips.h"
+#include "platform/WebBrowser.h"
+#include "popup/NewWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using BrowserTest::js;
+using TestSupport::waitUntil;
+
+namespace {
+
+// Counts the times a window was shown.
+class ShowCounter : public QObject
+{
+public:
+    explicit ShowCounter(QWidget* w) { w->installEventFilter(this); }
+    int shows = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show)
+            ++shows;
+        return false;
+    }
+};
+
+class NewWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start());
+        server.page("/page", "<!DOCTYPE html><title>弹出页</title><input id=i>");
+        opener.resize(600, 400);
+        opener.move(0, 0);
+        opener.show();
+        // Pop-ups open as the main window's would: a new hidden NewWindow each.
+        opener.setNewWindow2Handler([this](const NewWindow2Request&) {
+            NewWindow* w = NewWindow::create();
+            popups << w;
+            counters.push_back(std::make_unique<ShowCounter>(w));
+            return w->WebBrowser1;
+        });
+    }
+    void TearDown() override
+    {
+        for (const QPointer<NewWindow>& w : popups)
+            delete w.data();
+        NewWindow::DownloadUnloadMs = 60000;
+        DownloadManager::askSavePath = nullptr;
+        DownloadManager::tellDone = nullptr;
+    }
+
+    // Loads an opener page that runs window.open(url, '_blank', features) and waits for the pop-up.
+    NewWindow* openFromPage(const QString& url, const QString& features = {})
+    {
+        const int before = popups.size();
+        server.page("/opener", BrowserTest::pageWithElements(
+                                   8, "window.open('" + url.toUtf8() + "', '_blank', '" + features.toUtf8() + "');"));
+        opener.Navigate2(server.address("/opener"));
+        if (!waitUntil([&] { return popups.size() > before; }))
+            return nullptr;
+        return popups.last();
+    }
+
+    TestHttpServer server;
+    WebBrowser opener;
+    QList<QPointer<NewWindow>> popups;
+    std::vector<std::unique_ptr<ShowCounter>> counters;
+};
+
+TEST_F(NewWindowTest, CreatedHiddenWithItsCaptionAndDesignSize)
+{
+    QPointer<NewWindow> w = NewWindow::create();
+    popups << w;
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), "澜柯OA弹出窗口");
+    EXPECT_EQ(w->size(), QSize(Twips::toPixels(10590), Twips::toPixels(6630)));
+    EXPECT_TRUE(w->WebBrowser1->RegisterAsBrowser());
+    EXPECT_TRUE(w->WebBrowser1->Silent());
+    EXPECT_TRUE(w->Timer2.isActive());
+    EXPECT_EQ(w->Timer2.interval(), 1);
+    EXPECT_TRUE(w->Timer4.isActive());
+    EXPECT_EQ(w->Timer4.interval(), 500);
+    EXPECT_FALSE(w->Timer3.isActive());
+}
+
+TEST_F(NewWindowTest, ShowsItselfWithThePageUnlessItIsADownload)
+{
+    const QByteArray file = "Demo download\r\n";
+    for (const char* path : {"/razaver/download.aspx", "/RAZAVER/Download.ASPX"})
+        server.route(path, {200, file, "application/octet-stream", {{"Content-Disposition", "attachment; filename=\"report.txt\""}}});
+    QTemporaryDir dir;
+    NewWindow::DownloadUnloadMs = 1500;
+    QStringList suggested, told;
+    DownloadManager::askSavePath = [&](const QString& s) {
+        suggested << s;
+        return dir.filePath(QStringLiteral("saved%1.txt").arg(suggested.size()));
+    };
+    DownloadManager::tellDone = [&](const QString& title, const QString& text) { told << title + u'|' + text; };
+
+    const struct { const char* path; bool download; } cases[] = {
+        {"/page", false},
+        {"/razaver/download.aspx?name=report.txt", true},
+        {"/RAZAVER/Download.ASPX?name=report.txt", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        QPointer<NewWindow> w = openFromPage(c.path);
+        ASSERT_TRUE(w);
+        ShowCounter* shows = counters.back().get();
+        if (!c.download) {
+            ASSERT_TRUE(waitUntil([&] { return w->isVisible() && w->windowTitle() == "弹出页"; }));
+            EXPECT_FALSE(w->Timer2.isActive());
+            EXPECT_FALSE(w->Timer3.isActive());
+            continue;
+        }
+        // Hidden, saved where the user chose, gone when Timer3 fires.
+        const QString saved = dir.filePath(QStringLiteral("saved%1.txt").arg(suggested.size() + 1));
+        ASSERT_TRUE(waitUntil([&] { return TestSupport::readFile(saved) == file; }));
+        EXPECT_EQ(suggested.last(), QDir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)).filePath("report.txt"));
+        ASSERT_TRUE(waitUntil([&] { return !told.isEmpty() && told.last() == "下载完成|" + saved; }));
+        EXPECT_TRUE(w && w->Timer3.isActive());
+        ASSERT_TRUE(waitUntil([&] { return w.isNull(); }, std::chrono::seconds(5)));
+        EXPECT_EQ(shows->shows, 0);
+    }
+}
+
+TEST_F(NewWindowTest, PageSizeInPixelsBecomesTheOuterSizeInTwipsAndTheBrowserFollows)
+{
+    const struct { int w, h; } cases[] = {{400, 300}, {250, 420}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        NewWindow* w = openFromPage("/page", QStringLiteral("width=%1,height=%2").arg(c.w).arg(c.h));
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(waitUntil([&] { return w->isVisible() && w->frameGeometry() != w->geometry(); }));
+        ASSERT_TRUE(waitUntil([&] { return w->widthTwips() == c.w * 15 && w->heightTwips() == c.h * 15; }))
+            << w->widthTwips() << "x" << w->heightTwips();
+        // 100 ms after the last size change the browser is 200 x 550 twips smaller.
+        ASSERT_TRUE(waitUntil([&] {
+            return !w->Timer1.isActive() && w->WebBrowser1->width() == Twips::toPixels(c.w * 15 - 200)
+                && w->WebBrowser1->height() == Twips::toPixels(c.h * 15 - 550);
+        })) << w->WebBrowser1->width() << "x" << w->WebBrowser1->height();
+        EXPECT_EQ(w->WebBrowser1->pos(), QPoint(0, 0));
+    }
+}
+
+TEST_F(NewWindowTest, PageMovesAndResizesItsWindow)
+{
+    NewWindow* w = openFromPage("/page");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(waitUntil([&] { return w->isVisible() && w->WebBrowser1->hasDocument(); }));
+    js(*w->WebBrowser1, "window.moveTo(50, 60)");
+    ASSERT_TRUE(waitUntil([&] { return w->leftTwips() == 750 && w->topTwips() == 900; }))
+        << w->leftTwips() << "," << w->topTwips();
+    const int width = w->widthTwips();
+    js(*w->WebBrowser1, "window.resizeTo(300, 200)");
+    ASSERT_TRUE(waitUntil([&] { return w->widthTwips() == 4500 && w->heightTwips() == 3000; }))
+        << w->widthTwips() << "x" << w->heightTwips();
+    EXPECT_NE(width, 4500);
+    EXPECT_EQ(w->leftTwips(), 750) << "a resize alone does not move the window";
+    EXPECT_EQ(w->topTwips(), 900);
+}
+
+TEST_F(NewWindowTest, ResizableNoGivesAFixedBorder)
+{
+    const struct { const char* features; bool fixed; } cases[] = {
+        {"width=400,height=300,resizable=no", true},
+        {"width=400,height=300,resizable=yes", false},
+        {"width=400,height=300", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.features);
+        NewWindow* w = openFromPage("/page", c.features);
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(waitUntil([&] { return w->isVisible() && w->widthTwips() == 6000; }));
+        const Qt::WindowFlags flags = w->windowFlags();
+        EXPECT_EQ(w->isResizable(), !c.fixed);
+        EXPECT_EQ(w->minimumSize() == w->maximumSize(), c.fixed);
+        EXPECT_EQ(bool(flags & Qt::MSWindowsFixedSizeDialogHint), c.fixed);
+        if (c.fixed) {
+            EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+            EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+        }
+    }
+}
+
+TEST_F(NewWindowTest, FollowsTitleAndClosesWhenThePageCloses)
+{
+    QPointer<NewWindow> w = openFromPage("/page");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(waitUntil([&] { return w->isVisible() && w->windowTitle() == "弹出页"; }));
+    js(*w->WebBrowser1, "document.title = '新标题'");
+    ASSERT_TRUE(waitUntil([&] { return w->windowTitle() == "新标题"; }));
+    js(*w->WebBrowser1, "window.close()");
+    ASSERT_TRUE(waitUntil([&] { return w.isNull(); }));
+}
+
+TEST_F(NewWindowTest, PagesOfAPopupOpenFurtherPopups)
+{
+    QPointer<NewWindow> first = openFromPage("/page");
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(waitUntil([&] { return first->isVisible() && first->WebBrowser1->hasDocument(); }));
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    const QSet<QWidget*> before(tops.begin(), tops.end());
+    js(*first->WebBrowser1, "window.open('/page?second=1')");
+    NewWindow* second = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (!before.contains(t) && (second = qobject_cast<NewWindow*>(t)))
+                return true;
+        return false;
+    }));
+    popups << second;
+    ASSERT_TRUE(waitUntil([&] { return second->isVisible() && second->WebBrowser1->LocationURL().endsWith("second=1"); }));
+}
+
+// Which level's document holds the keyboard focus (-1: none).
+int focusedLevel(const WebBrowser& browser)
+{
+    return js(browser, "(function () { var d = document, n = 0, deepest = -1;"
+                       " while (d) { if (d.hasFocus()) deepest = n; var f = d.querySelector('iframe');"
+                       " d = f ? f.contentDocument : null; n++; } return deepest; })()")
+        .toInt();
+}
+
+TEST_F(NewWindowTest, ReactivationWalksTheFramesOncePerActivation)
+{
+    BrowserTest::serveFrames(server);
+    const struct { int depth; int focusAfter; } cases[] = {
+        {3, 3},
+        {8, 8},
+        {9, 1}, // nine deep: the walk gives up and focuses the top document's active element (frame f1)
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        NewWindow* w = openFromPage(BrowserTest::framesAddress(server, c.depth).mid(server.address("").size()));
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(BrowserTest::activate(w));
+        ASSERT_TRUE(waitUntil([&] { return w->WasActive; }));
+        ASSERT_TRUE(BrowserTest::jsBecomes(*w->WebBrowser1, "document.readyState", "complete"));
+        js(*w->WebBrowser1, "(function () { var d = document, f; while ((f = d.querySelector('iframe'))) d = f.contentDocument;"
+                            " d.querySelector('input').focus(); })()");
+        ASSERT_EQ(focusedLevel(*w->WebBrowser1), c.depth);
+        // Focus moves inside the window: no walk until the window has lost and regained activation.
+        ASSERT_TRUE(BrowserTest::activate(&opener));
+        ASSERT_TRUE(waitUntil([&] { return !w->WasActive; }));
+        ASSERT_TRUE(BrowserTest::activate(w));
+        ASSERT_TRUE(waitUntil([&] { return w->WasActive; }));
+        EXPECT_TRUE(waitUntil([&] { return focusedLevel(*w->WebBrowser1) == c.focusAfter; }))
+            << focusedLevel(*w->WebBrowser1);
+        w->close();
+    }
+}
+
+}
