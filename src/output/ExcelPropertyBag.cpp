@@ -17,6 +17,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define HAVE_SSSE3_KERNEL 1
+#else
+#define HAVE_SSSE3_KERNEL 0
+#endif
 
 namespace {
 
@@ -106,42 +112,83 @@ qsizetype rowBytesOf(int width, QImage::Format format, Layout layout)
     return qsizetype((qint64(width) * storedBitsOf(format) + 7) / 8);
 }
 
+#if HAVE_SSSE3_KERNEL
+// One shuffle moves four pixels. Loads and stores are 16 bytes wide, so the
+// loops stop where a 16-byte access would leave the row; the caller finishes.
+__attribute__((target("ssse3"))) int packRgb24Ssse3(const uchar* src, uchar* dst, int width)
+{
+    const __m128i take = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    int x = 0;
+    for (; x + 6 <= width; x += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 3 * x), _mm_shuffle_epi8(p, take));
+    }
+    return x;
+}
+
+__attribute__((target("ssse3"))) int unpackRgb24Ssse3(const uchar* src, uchar* dst, int width)
+{
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+    int x = 0;
+    for (; x + 6 <= width; x += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * x), _mm_or_si128(_mm_shuffle_epi8(p, spread), opaque));
+    }
+    return x;
+}
+
+bool hasSsse3()
+{
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
+
 // 32-bit pixels to 3 bytes each, dropping byte `at` (0 or 3) of every pixel.
 void packRgb24(const uchar* src, uchar* dst, int width, int at)
 {
     int x = 0;
     if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN && at == 3) {
+#if HAVE_SSSE3_KERNEL
+        if (hasSsse3())
+            x = packRgb24Ssse3(src, dst, width);
+#endif
         // Four pixels make three words.
-        for (; x + 4 <= width; x += 4, src += 16, dst += 12) {
+        for (; x + 4 <= width; x += 4) {
             quint32 p[4];
-            std::memcpy(p, src, 16);
+            std::memcpy(p, src + 4 * x, 16);
             const quint32 w[3] = {(p[0] & 0xFFFFFFu) | (p[1] << 24), ((p[1] >> 8) & 0xFFFFu) | (p[2] << 16),
                                   ((p[2] >> 16) & 0xFFu) | (p[3] << 8)};
-            std::memcpy(dst, w, 12);
+            std::memcpy(dst + 3 * x, w, 12);
         }
     }
     const int skip = at == 0 ? 1 : 0;
-    for (; x < width; ++x, src += 4, dst += 3)
-        std::memcpy(dst, src + skip, 3);
+    for (; x < width; ++x)
+        std::memcpy(dst + 3 * x, src + 4 * x + skip, 3);
 }
 
 void unpackRgb24(const uchar* src, uchar* dst, int width, int at)
 {
     int x = 0;
     if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN && at == 3) {
+#if HAVE_SSSE3_KERNEL
+        if (hasSsse3())
+            x = unpackRgb24Ssse3(src, dst, width);
+#endif
         constexpr quint32 A = 0xFF000000u;
-        for (; x + 4 <= width; x += 4, src += 12, dst += 16) {
+        for (; x + 4 <= width; x += 4) {
             quint32 w[3];
-            std::memcpy(w, src, 12);
+            std::memcpy(w, src + 3 * x, 12);
             const quint32 p[4] = {w[0] | A, (w[0] >> 24) | (w[1] << 8) | A, (w[1] >> 16) | (w[2] << 16) | A,
                                   (w[2] >> 8) | A};
-            std::memcpy(dst, p, 16);
+            std::memcpy(dst + 4 * x, p, 16);
         }
     }
     const int skip = at == 0 ? 1 : 0;
-    for (; x < width; ++x, src += 3, dst += 4) {
-        dst[at] = 0xFF;
-        std::memcpy(dst + skip, src, 3);
+    for (; x < width; ++x) {
+        dst[4 * x + at] = 0xFF;
+        std::memcpy(dst + 4 * x + skip, src + 3 * x, 3);
     }
 }
 
