@@ -16,8 +16,9 @@ namespace {
 QPointer<QMainWindow> TrayForm;
 QPointer<QMenu> TrayMenu;
 NotifyIconData g_trayData;
-QSystemTrayIcon* g_icon = nullptr;
-TrayHostWatcher* g_watcher = nullptr;
+// Owned by the form: a form deleted without TrayRemove() must not leave them dangling.
+QPointer<QSystemTrayIcon> g_icon;
+QPointer<TrayHostWatcher> g_watcher;
 int g_taskbarCreatedMsg = 0;
 constexpr int TaskbarCreatedNumber = 0xC000; // registered messages live above 0xC000
 
@@ -108,8 +109,7 @@ void TrayRemove()
 {
     g_trayData.uFlags = 0;
     Shell_NotifyIcon(NotifyOp::Delete);
-    delete g_watcher;
-    g_watcher = nullptr;
+    delete g_watcher.data();
 }
 
 int RegisterTaskbarCreated()
@@ -127,7 +127,6 @@ long WindowProc(int message, long /*wParam*/, long lParam)
 {
     if (message != 0 && message == g_taskbarCreatedMsg && g_icon) {
         fillForAdd();
-        g_trayData.uFlags = IconValid;
         g_trayData.uFlags = MessageValid | IconValid;
         Shell_NotifyIcon(NotifyOp::Add);
         TraySetTip(QStringLiteral("QARN"));

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
@@ -21,6 +22,8 @@
 #include <QUuid>
 
 #include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -193,14 +196,26 @@ TEST_F(Form1Startup, QuitAppRemovesTheIconAtOnceAndEndsHalfASecondLater)
 
 TEST_F(Form1Startup, TrayHostRestartBringsBackTheWindowIconAndPlainTip)
 {
-    if (QStandardPaths::findExecutable("trayer").isEmpty() || QProcess::execute("pgrep", {"-x", "trayer"}) != 0)
-        GTEST_SKIP() << "needs the trayer tray host of scripts/with-desktop.sh";
+    // The tray host of this display only (the selection owner's client): other
+    // desktops on the machine keep theirs.
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || QStandardPaths::findExecutable("trayer").isEmpty())
+        GTEST_SKIP() << "needs X11 and the trayer tray host";
+    Display* dpy = x11->display();
+    const Atom selection = XInternAtom(dpy, QByteArray("_NET_SYSTEM_TRAY_S" + QByteArray::number(DefaultScreen(dpy))).constData(), False);
+    const auto owner = [&] { return XGetSelectionOwner(dpy, selection); };
+    if (owner() == None)
+        GTEST_SKIP() << "no tray host on this display";
+    putIni("[QARN]\r\nTitle=演示\r\n");
     Form1 form;
     ASSERT_TRUE(form.Form_Load());
+    form.hide(); // a paint of the window would restore the normal icon and tip by itself
     Module1::TraySetIcon(form.Picture2);
-    ASSERT_NE(Module1::TrayData().szTip, Module1::PadTip("QARN"));
+    ASSERT_EQ(Module1::TrayData().szTip, Module1::PadTip("演示登录器"));
 
-    QProcess::execute("pkill", {"-x", "trayer"});
+    XKillClient(dpy, owner());
+    XSync(dpy, False);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return owner() == None; }));
     // Detached with its output closed, so that the test runner does not wait for it.
     QProcess trayer;
     trayer.setProgram("trayer");
@@ -209,8 +224,10 @@ TEST_F(Form1Startup, TrayHostRestartBringsBackTheWindowIconAndPlainTip)
     trayer.setStandardOutputFile(QProcess::nullDevice());
     trayer.setStandardErrorFile(QProcess::nullDevice());
     ASSERT_TRUE(trayer.startDetached());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return owner() != None; })) << "the new tray host never took over";
     ASSERT_TRUE(TestSupport::waitUntil([] { return Module1::TrayData().szTip == Module1::PadTip("QARN"); }));
-    EXPECT_EQ(Module1::TrayData().hIcon.cacheKey(), form.windowIcon().cacheKey());
+    EXPECT_EQ(Module1::TrayData().hIcon.pixmap(22).toImage(), form.windowIcon().pixmap(22).toImage());
+    EXPECT_NE(Module1::TrayData().hIcon.pixmap(22).toImage(), form.Picture2.icon.pixmap(22).toImage());
     EXPECT_TRUE(Module1::TrayIcon()->isVisible());
     Module1::TrayRemove();
 }
