@@ -204,7 +204,7 @@ TEST_F(Form1Startup, TrayHostRestartBringsBackTheWindowIconAndPlainTip)
     Display* dpy = x11->display();
     const Atom selection = XInternAtom(dpy, QByteArray("_NET_SYSTEM_TRAY_S" + QByteArray::number(DefaultScreen(dpy))).constData(), False);
     const auto owner = [&] { return XGetSelectionOwner(dpy, selection); };
-    if (owner() == None)
+    if (!TestSupport::waitUntil([&] { return owner() != None; }, std::chrono::seconds(5)))
         GTEST_SKIP() << "no tray host on this display";
     putIni("[QARN]\r\nTitle=演示\r\n");
     Form1 form;
@@ -216,14 +216,11 @@ TEST_F(Form1Startup, TrayHostRestartBringsBackTheWindowIconAndPlainTip)
     XKillClient(dpy, owner());
     XSync(dpy, False);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return owner() == None; }));
-    // Detached with its output closed, so that the test runner does not wait for it.
-    QProcess trayer;
-    trayer.setProgram("trayer");
-    trayer.setArguments({"--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width", "200",
-                         "--heighttype", "pixel", "--height", "24"});
-    trayer.setStandardOutputFile(QProcess::nullDevice());
-    trayer.setStandardErrorFile(QProcess::nullDevice());
-    ASSERT_TRUE(trayer.startDetached());
+    // Detached with every inherited descriptor closed, so that the test runner,
+    // which waits for its pipes to close, does not wait for the new tray host.
+    ASSERT_TRUE(QProcess::startDetached("bash", {"-c", "for fd in $(ls /proc/$$/fd); do [ \"$fd\" -gt 2 ] && eval \"exec $fd>&-\"; done; "
+                                                   "exec trayer --edge bottom --align right --widthtype pixel --width 200 "
+                                                   "--heighttype pixel --height 24 </dev/null >/dev/null 2>&1"}));
     ASSERT_TRUE(TestSupport::waitUntil([&] { return owner() != None; })) << "the new tray host never took over";
     ASSERT_TRUE(TestSupport::waitUntil([] { return Module1::TrayData().szTip == Module1::PadTip("QARN"); }));
     EXPECT_EQ(Module1::TrayData().hIcon.pixmap(22).toImage(), form.windowIcon().pixmap(22).toImage());
