@@ -193,8 +193,10 @@ TEST_F(WebBrowserTest, BeforeNavigate2RewritesTopLevelAndFrameRequestsOfAdoptedP
 {
     // A browser that takes over new windows more than once keeps its hook.
     BrowserTest::serveFrames(server);
+    // The form posts itself once loaded, so the post can never run in an earlier document.
     server.page("/form", "<!DOCTYPE html><title>form</title><form id=f method=post action=/posted>"
-                         "<input name=subject value='周报'><input name=token value=t1></form>");
+                         "<input name=subject value='周报'><input name=token value=t1></form>"
+                         "<script>addEventListener('load', () => HTMLFormElement.prototype.submit.call(document.getElementById('f')));</script>");
     server.page("/posted", "<!DOCTYPE html><title>posted</title>");
     WebBrowser* target = acceptNewWindows();
     std::vector<std::pair<QString, bool>> offered;
@@ -222,8 +224,7 @@ TEST_F(WebBrowserTest, BeforeNavigate2RewritesTopLevelAndFrameRequestsOfAdoptedP
         EXPECT_TRUE(std::any_of(offered.begin(), offered.end(), [](const auto& o) { return !o.second; }));
     }
     // A form post keeps its method and fields when its address is rewritten.
-    ASSERT_TRUE(BrowserTest::load(*target, server.address("/form")));
-    js(*target, "HTMLFormElement.prototype.submit.call(document.getElementById('f'))");
+    target->Navigate2(server.address("/form"));
     ASSERT_TRUE(waitUntil([&] { return !server.requests("/posted").isEmpty(); }));
     const TestHttpServer::Request post = server.requests("/posted").first();
     EXPECT_EQ(post.method, "POST");
