@@ -1,5 +1,6 @@
 #include "shell/Module1.h"
 
+#include "platform/TrayClicks.h"
 #include "platform/TrayHostWatcher.h"
 
 #include <QCursor>
@@ -39,11 +40,14 @@ void Shell_NotifyIcon(NotifyOp op)
         g_icon = new QSystemTrayIcon(g_trayData.hWnd);
         QObject::connect(g_icon, &QSystemTrayIcon::activated, g_icon, [](QSystemTrayIcon::ActivationReason reason) {
             switch (reason) {
-            case QSystemTrayIcon::Trigger: WindowProc(CallbackMessage, 0, LeftButtonUp); break;
+            // A double click ends with a second left-button-up.
+            case QSystemTrayIcon::Trigger:
+            case QSystemTrayIcon::DoubleClick: WindowProc(CallbackMessage, 0, LeftButtonUp); break;
             case QSystemTrayIcon::Context: WindowProc(CallbackMessage, 0, RightButtonUp); break;
             default: WindowProc(CallbackMessage, 0, 0); break;
             }
         });
+        new TrayClicks(g_icon);
     }
     if (!g_icon)
         return;
@@ -55,6 +59,8 @@ void Shell_NotifyIcon(NotifyOp op)
         // Re-dock even when Qt still believes the icon is shown.
         g_icon->hide();
         g_icon->show();
+        if (auto* clicks = g_icon->findChild<TrayClicks*>())
+            clicks->attach();
     }
 }
 

@@ -191,3 +191,16 @@ def test_autorun_entry_starts_the_program_from_a_folder_with_blanks(desktop, cli
     wait_until(lambda: not os.path.exists(entry), 5, what="the autostart entry to go")
     wait_until(lambda: ini_value(folder, "AUTORUN") == " 0", 5, what="AUTORUN= 0")
     client.check_alive()
+
+
+def test_menu_closed_with_esc_opens_again_on_a_quick_right_click(desktop, client_folder, start_client):
+    # The second right click usually lands within the double-click time.
+    start_client(client_folder).wait_window("QARN")
+    desktop.xdotool("mousemove", 0, 0)
+    shown = lambda: set(desktop.search("--class", "^qarn$"))
+    before = shown()
+    desktop.tray_menu()
+    desktop.key("Escape")
+    wait_until(lambda: shown() == before, 5, what="the menu to close")
+    desktop.xdotool("click", 3)  # the pointer is still on the icon
+    wait_until(lambda: shown() - before, 5, what="the menu to open again")
