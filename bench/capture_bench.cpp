@@ -1,8 +1,8 @@
 // Speed and memory of the capture window, on a real X server (run under Xvfb at
 // the screen size to measure):
 //
-//   Xvfb :71 -screen 0 3840x2160x24 & DISPLAY=:71 build-capture/bench/bench_capture \
-//       --benchmark_repetitions=20 --benchmark_report_aggregates_only=true
+//   Xvfb :71 -screen 0 3840x2160x24 &
+//   DISPLAY=:71 build-capture/bench/bench_capture --benchmark_repetitions=20 --benchmark_report_aggregates_only=true
 //
 // Goals: from the hot key being seen to the capture window exposed (on the screen
 // with the frozen picture) at most 40 ms at 1920x1080 and 60 ms at 3840x2160

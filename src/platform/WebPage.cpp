@@ -55,7 +55,11 @@ std::optional<PageScript::Report> WebPage::takeWindowRequest()
 {
     if (m_windowRequests.empty())
         return std::nullopt;
-    PageScript::Report r = m_windowRequests.front();
+    // GCC 12 wrongly thinks the moved optional<QString> member may be uninitialized.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+    std::optional<PageScript::Report> r(std::move(m_windowRequests.front()));
+#pragma GCC diagnostic pop
     m_windowRequests.pop_front();
     return r;
 }

@@ -252,9 +252,10 @@ TEST_P(ResizeSelection, TheHandlesEdgesFollowTheCursorAndStopAtTheOppositeEdge)
     move(w, c.to);
     EXPECT_EQ(w->Shape1(), c.frame);
     EXPECT_EQ(w->LblPos->text(), SelectionGeometry::sizeCaption(c.frame));
-    if (c.index % 2 == 0) // a corner handle follows the cursor on both axes
+    if (c.index % 2 == 0) { // a corner handle follows the cursor on both axes
         EXPECT_TRUE(w->Image1[size_t(c.index)]->geometry().adjusted(-1, -1, 1, 1).contains(c.to))
             << "the dragged handle stays under the cursor";
+    }
 
     move(w, c.cross);
     EXPECT_EQ(w->Shape1(), c.frame) << "a negative size is not applied";

@@ -140,10 +140,12 @@ TEST(SelectionGeometry, ADraggedHandleLandsBackUnderTheCursor)
             if (!f)
                 continue;
             const QPoint h(roundHalfEven(handlePosition(i, *f, Handle).x()), roundHalfEven(handlePosition(i, *f, Handle).y()));
-            if (movesX[i])
+            if (movesX[i]) {
                 EXPECT_TRUE(h.x() <= cursor.x() && cursor.x() < h.x() + 4) << "handle " << i << " x " << h.x();
-            if (movesY[i])
+            }
+            if (movesY[i]) {
                 EXPECT_TRUE(h.y() <= cursor.y() && cursor.y() < h.y() + 4) << "handle " << i << " y " << h.y();
+            }
         }
     }
     EXPECT_EQ(handlePosition(0, *resizedFrame(0, 100, 100, 300, 200, 60, 70, Handle), Handle), QPointF(60, 70));
