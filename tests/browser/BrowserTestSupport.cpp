@@ -69,6 +69,14 @@ void serveFrames(TestHttpServer& server)
     });
 }
 
+int focusedLevel(const WebBrowser& browser)
+{
+    return js(browser, QStringLiteral("(function () { var d = document, n = 0, deepest = -1;"
+                                      " while (d) { if (d.hasFocus()) deepest = n; var f = d.querySelector('iframe');"
+                                      " d = f ? f.contentDocument : null; n++; } return deepest; })()"))
+        .toInt();
+}
+
 QString framesAddress(const TestHttpServer& server, int depth, bool innerId)
 {
     return server.address(QStringLiteral("/frames?depth=%1&level=0%2").arg(depth).arg(innerId ? "" : "&innerId=0"));

@@ -35,4 +35,7 @@ QByteArray pageWithElements(int elements, const QByteArray& script = {});
 void serveFrames(TestHttpServer& server);
 QString framesAddress(const TestHttpServer& server, int depth, bool innerId = true);
 
+// Which level of those frames holds the keyboard focus (-1: none).
+int focusedLevel(const WebBrowser& browser);
+
 }

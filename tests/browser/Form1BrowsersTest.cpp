@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+using BrowserTest::focusedLevel;
 using BrowserTest::js;
 using TestSupport::waitUntil;
 
@@ -272,15 +273,6 @@ TEST_F(Form1BrowsersTest, ScriptErrorsShowNothingAndThePageKeepsWorking)
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->isVisible() && qobject_cast<QDialog*>(w)) << "a dialog: " << w->windowTitle().toStdString();
     EXPECT_TRUE(boxes.empty());
-}
-
-// Which level's document holds the keyboard focus (-1: none).
-int focusedLevel(const WebBrowser& browser)
-{
-    return js(browser, "(function () { var d = document, n = 0, deepest = -1;"
-                       " while (d) { if (d.hasFocus()) deepest = n; var f = d.querySelector('iframe');"
-                       " d = f ? f.contentDocument : null; n++; } return deepest; })()")
-        .toInt();
 }
 
 TEST_F(Form1BrowsersTest, ActivationRestoresTheFocusIntoFramesUpToEightDeep)

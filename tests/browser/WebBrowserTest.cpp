@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+using BrowserTest::focusedLevel;
 using BrowserTest::js;
 using BrowserTest::jsBecomes;
 using TestSupport::waitUntil;
@@ -319,15 +320,6 @@ TEST_F(WebBrowserTest, DocumentQueries)
     EXPECT_EQ(frames, (QStringList{"left", ""}));
     // Scripts run beside the page's own: its functions are there.
     EXPECT_EQ(js(browser, "pageSum(2, 3)").toInt(), 5);
-}
-
-// Which level's document holds the keyboard focus (-1: none).
-int focusedLevel(const WebBrowser& browser)
-{
-    return js(browser, "(function () { var d = document, n = 0, deepest = -1;"
-                       " while (d) { if (d.hasFocus()) deepest = n; var f = d.querySelector('iframe');"
-                       " d = f ? f.contentDocument : null; n++; } return deepest; })()")
-        .toInt();
 }
 
 TEST_F(WebBrowserTest, RestorePageFocusFollowsActiveFramesByIdUpToEightDeep)

@@ -5,6 +5,7 @@
 #include "settings/Ini.h"
 #include "settings/Setup.h"
 #include "settings/SetupRules.h"
+#include "support/AppFolderTest.h"
 #include "support/TestSupport.h"
 
 #include <QLabel>
@@ -18,21 +19,12 @@
 
 namespace {
 
-class SetupDialogTest : public ::testing::Test
+class SetupDialogTest : public AppFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        AppPath::setForTesting(dir.path());
-        AppKey = QStringLiteral("QARN");
-    }
-    void TearDown() override { AppPath::setForTesting({}); }
-
     QString iniFile() const { return INI::IniFilePath(AppKey); }
     std::optional<QString> stored(const char* key) const { return ProfileFile::readString(iniFile(), "QARN", key); }
 
-    QTemporaryDir dir;
     ::Setup dlg;
 };
 

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+using BrowserTest::focusedLevel;
 using BrowserTest::js;
 using TestSupport::waitUntil;
 
@@ -224,15 +225,6 @@ TEST_F(NewWindowTest, PagesOfAPopupOpenFurtherPopups)
     }));
     popups << second;
     ASSERT_TRUE(waitUntil([&] { return second->isVisible() && second->WebBrowser1->LocationURL().endsWith("second=1"); }));
-}
-
-// Which level's document holds the keyboard focus (-1: none).
-int focusedLevel(const WebBrowser& browser)
-{
-    return js(browser, "(function () { var d = document, n = 0, deepest = -1;"
-                       " while (d) { if (d.hasFocus()) deepest = n; var f = d.querySelector('iframe');"
-                       " d = f ? f.contentDocument : null; n++; } return deepest; })()")
-        .toInt();
 }
 
 TEST_F(NewWindowTest, ReactivationWalksTheFramesOncePerActivation)

@@ -2,6 +2,7 @@
 #include "platform/ProfileFile.h"
 #include "settings/AppKey.h"
 #include "settings/Ini.h"
+#include "support/AppFolderTest.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -14,22 +15,12 @@
 
 namespace {
 
-class IniTest : public ::testing::Test
+class IniTest : public AppFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        AppPath::setForTesting(dir.path());
-        AppKey = QStringLiteral("QARN");
-    }
-    void TearDown() override { AppPath::setForTesting({}); }
-
     QString file() const { return dir.filePath(QStringLiteral("QARN.ini")); }
     QByteArray bytes() const { return TestSupport::readFile(file()); }
     void put(const QByteArray& b) const { TestSupport::writeFile(file(), b); }
-
-    QTemporaryDir dir;
 };
 
 TEST_F(IniTest, FirstStartWritesDefaultsInOrder)
