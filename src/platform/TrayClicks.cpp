@@ -1,5 +1,7 @@
 #include "platform/TrayClicks.h"
 
+#include "platform/Log.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QSystemTrayIcon>
@@ -26,6 +28,7 @@ bool TrayClicks::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonDblClick
         && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        qCDebug(lcTray) << "right double click, reported as a click";
         emit m_icon->activated(QSystemTrayIcon::Context);
         return true;
     }

@@ -1,5 +1,6 @@
 #include "shell/Module1.h"
 
+#include "platform/Log.h"
 #include "platform/TrayClicks.h"
 #include "platform/TrayHostWatcher.h"
 
@@ -39,6 +40,7 @@ void Shell_NotifyIcon(NotifyOp op)
     if (op == NotifyOp::Add && !g_icon) {
         g_icon = new QSystemTrayIcon(g_trayData.hWnd);
         QObject::connect(g_icon, &QSystemTrayIcon::activated, g_icon, [](QSystemTrayIcon::ActivationReason reason) {
+            qCDebug(lcTray) << "activated" << reason;
             switch (reason) {
             // A double click ends with a second left-button-up.
             case QSystemTrayIcon::Trigger:
@@ -151,8 +153,10 @@ long WindowProc(int message, long /*wParam*/, long lParam)
             return 0;
         }
         if (lParam == RightButtonUp) {
-            if (TrayMenu)
+            if (TrayMenu) {
                 TrayMenu->popup(QCursor::pos());
+                qCDebug(lcTray) << "menu popped up at" << QCursor::pos() << "visible" << TrayMenu->isVisible();
+            }
             return 0;
         }
     }

@@ -375,8 +375,14 @@ class Desktop:
 
     def tray_menu(self, wm_class="qarn"):
         """Right-clicks the tray icon and returns its menu's window id."""
+        pattern = "^%s$" % ere_escape(wm_class)
+        before = self.search("--class", "--classname", pattern)
         menu = self.popup_after(lambda: self.click_tray(3, wm_class), 5, wm_class)
-        assert menu, "the tray menu did not open"
+        if not menu:
+            icon = self.tray_icon(wm_class)
+            raise AssertionError("the tray menu did not open (windows before %s, now %s; pointer %s; icon %s at %s)" % (
+                before, self.search("--class", "--classname", pattern), self.pointer(), icon,
+                icon and self.geometry(icon)))
         return menu
 
 
@@ -563,6 +569,7 @@ class ClientFolder:
             DISPLAY=display,
             QT_QPA_PLATFORM="xcb",
             QTWEBENGINE_DISABLE_SANDBOX="1",
+            QT_LOGGING_RULES="qarn.tray.debug=true",  # a failed test shows what the tray heard
             HOME=self.home,
             XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
             XDG_DATA_HOME=os.path.join(self.home, ".local", "share"),

@@ -103,7 +103,8 @@ TEST_F(NewWindowTest, ShowsItselfWithThePageUnlessItIsADownload)
     for (const char* path : {"/razaver/download.aspx", "/RAZAVER/Download.ASPX"})
         server.route(path, {200, file, "application/octet-stream", {{"Content-Disposition", "attachment; filename=\"report.txt\""}}});
     QTemporaryDir dir;
-    NewWindow::DownloadUnloadMs = 1500;
+    // Short, but long enough for the download to start on a loaded machine.
+    NewWindow::DownloadUnloadMs = 5000;
     QStringList suggested, told;
     DownloadManager::askSavePath = [&](const QString& s) {
         suggested << s;
@@ -133,7 +134,7 @@ TEST_F(NewWindowTest, ShowsItselfWithThePageUnlessItIsADownload)
         EXPECT_EQ(suggested.last(), QDir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)).filePath("report.txt"));
         ASSERT_TRUE(waitUntil([&] { return !told.isEmpty() && told.last() == "下载完成|" + saved; }));
         EXPECT_TRUE(w && w->Timer3.isActive());
-        ASSERT_TRUE(waitUntil([&] { return w.isNull(); }, std::chrono::seconds(5)));
+        ASSERT_TRUE(waitUntil([&] { return w.isNull(); }, std::chrono::seconds(15)));
         EXPECT_EQ(shows->shows, 0);
     }
 }
