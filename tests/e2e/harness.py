@@ -190,8 +190,14 @@ class Desktop:
 
     def search(self, *args, visible=True):
         """Window ids from `xdotool search` (only visible ones unless told)."""
-        out = self.xdotool("search", *(["--onlyvisible"] if visible else []), *args, check=False)
-        return [int(w) for w in out.split()]
+        argv = ["xdotool", "search", *(["--onlyvisible"] if visible else []), *map(str, args)]
+        # xdotool dies half-way with an X error when a window goes away during
+        # its walk, which would read as "no such window": walk again.
+        for _ in range(50):
+            r = subprocess.run(argv, env=self.env, capture_output=True, timeout=10)
+            if b"X Error" not in r.stderr:
+                return [int(w) for w in r.stdout.split()]
+        raise RuntimeError("%s kept failing: %s" % (argv, r.stderr.decode(errors="replace")))
 
     def windows_named(self, name, visible=True, pid=None):
         """Windows whose caption is exactly `name` (of process `pid`, if given)."""

@@ -17,11 +17,21 @@ QString run(const QString& program, const QStringList& args)
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-// Visible windows whose caption is exactly `name`.
+// Visible windows whose caption is exactly `name`. xdotool dies half-way with
+// an X error when a window goes away during its walk; such a walk is redone.
 QStringList visibleWindows(const QString& name)
 {
-    const QString out = run("xdotool", {"search", "--onlyvisible", "--name", '^' + name + '$'});
-    return out.isEmpty() ? QStringList() : out.split('\n');
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        QProcess p;
+        p.start("xdotool", {"search", "--onlyvisible", "--name", '^' + name + '$'});
+        p.waitForFinished(10000);
+        if (p.readAllStandardError().contains("X Error"))
+            continue;
+        const QString out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        return out.isEmpty() ? QStringList() : out.split('\n');
+    }
+    ADD_FAILURE() << "xdotool search kept failing";
+    return {};
 }
 
 class ClientProcess : public ::testing::Test
