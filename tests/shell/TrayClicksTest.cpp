@@ -14,7 +14,7 @@
 namespace {
 
 // Every click on the docked icon, as the X server delivers it to Qt's host widget.
-class TrayClicks : public ::testing::Test
+class TrayIconClicks : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -55,7 +55,7 @@ protected:
     QMenu menu;
 };
 
-TEST_F(TrayClicks, SecondQuickRightClickOpensTheMenuAgain)
+TEST_F(TrayIconClicks, SecondQuickRightClickOpensTheMenuAgain)
 {
     send(QEvent::MouseButtonPress, Qt::RightButton);
     send(QEvent::MouseButtonRelease, Qt::RightButton);
@@ -66,7 +66,7 @@ TEST_F(TrayClicks, SecondQuickRightClickOpensTheMenuAgain)
     EXPECT_TRUE(TestSupport::waitUntil([this] { return menu.isVisible(); }));
 }
 
-TEST_F(TrayClicks, SecondHalfOfADoubleClickCountsAsAClick)
+TEST_F(TrayIconClicks, SecondHalfOfADoubleClickCountsAsAClick)
 {
     // Qt turns the second press of a quick pair into a double click.
     struct Case { Qt::MouseButton button; std::function<bool()> acted; };
@@ -82,7 +82,7 @@ TEST_F(TrayClicks, SecondHalfOfADoubleClickCountsAsAClick)
     }
 }
 
-TEST_F(TrayClicks, RedockedIconStillHearsDoubleClicks)
+TEST_F(TrayIconClicks, RedockedIconStillHearsDoubleClicks)
 {
     // A tray host restart docks the icon in a new host widget.
     Module1::WindowProc(Module1::RegisterTaskbarCreated(), 0, 0);
