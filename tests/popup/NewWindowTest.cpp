@@ -119,6 +119,8 @@ TEST_F(NewWindowTest, ShowsItselfWithThePageUnlessItIsADownload)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
+        // Counted first: the download may be asked for while the window is being opened.
+        const qsizetype asked = suggested.size();
         QPointer<NewWindow> w = openFromPage(c.path);
         ASSERT_TRUE(w);
         ShowCounter* shows = counters.back().get();
@@ -129,7 +131,7 @@ TEST_F(NewWindowTest, ShowsItselfWithThePageUnlessItIsADownload)
             continue;
         }
         // Hidden, saved where the user chose, gone when Timer3 fires.
-        const QString saved = dir.filePath(QStringLiteral("saved%1.txt").arg(suggested.size() + 1));
+        const QString saved = dir.filePath(QStringLiteral("saved%1.txt").arg(asked + 1));
         ASSERT_TRUE(waitUntil([&] { return TestSupport::readFile(saved) == file; }));
         EXPECT_EQ(suggested.last(), QDir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)).filePath("report.txt"));
         ASSERT_TRUE(waitUntil([&] { return !told.isEmpty() && told.last() == "下载完成|" + saved; }));
