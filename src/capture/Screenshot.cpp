@@ -1,5 +1,11 @@
 #include "capture/Screenshot.h"
 
+#include "annotate/ArrowTool.h"
+#include "annotate/EllipseTool.h"
+#include "annotate/OptionsBar.h"
+#include "annotate/RectangleTool.h"
+#include "annotate/TextEntryBox.h"
+#include "annotate/TextTool.h"
 #include "capture/CaptureToolbar.h"
 #include "capture/MouseButtons.h"
 #include "capture/SelectionHandle.h"
@@ -86,12 +92,17 @@ Screenshot::Screenshot(QWidget* parent)
     Picture1 = new CaptureToolbar(this);
     connect(Picture1, &CaptureToolbar::buttonClicked, this, &Screenshot::Image2_Click);
 
-    Picture2 = new QWidget(this);
-    Picture2->resize(Twips::toPixels(ToolbarLayout::WidthTwips), Twips::toPixels(ToolbarLayout::OptionsHeightTwips));
-    Picture2->setAttribute(Qt::WA_NoMousePropagation);
-    Picture2->setMouseTracking(true);
+    Picture2 = new OptionsBar(this);
     Picture2->installEventFilter(this);
+    for (QWidget* w : Picture2->findChildren<QWidget*>())
+        w->installEventFilter(this);
     Picture2->hide();
+
+    TextEdit = new TextEntryBox(this);
+    m_rectangleTool = std::make_unique<RectangleTool>();
+    m_ellipseTool = std::make_unique<EllipseTool>();
+    m_arrowTool = std::make_unique<ArrowTool>();
+    m_textTool = std::make_unique<TextTool>(*TextEdit);
 
     Form_Load();
 }
@@ -174,7 +185,7 @@ void Screenshot::storePendingSnapshot()
     m_snapshotPending = false;
     if (!PictureBag)
         PictureBag = std::make_unique<ExcelPropertyBag>();
-    PictureBag->WriteP(History[1], Picture);
+    History.storeWhole(1, *PictureBag, Picture);
 }
 
 void Screenshot::afterFirstFrame()
@@ -219,6 +230,9 @@ void Screenshot::paintEvent(QPaintEvent* event)
         else
             p.drawImage(QRectF(r), Picture, source);
     }
+    // A stroke's preview over the picture, under the frame.
+    if (m_previewTool && m_previewTool->previewShown())
+        m_previewTool->paint(p, ink().colour);
     if (m_shape1Visible)
         for (const QRect& r : outlineRects(roundedBounds(m_shape1)))
             p.fillRect(r, FrameColour);
@@ -280,7 +294,8 @@ bool Screenshot::eventFilter(QObject* watched, QEvent* event)
         m_exposedSeen = true;
         emit exposed();
     }
-    if (watched == Picture2 && event->type() == QEvent::MouseMove)
+    if (event->type() == QEvent::MouseMove && watched->isWidgetType()
+        && (watched == Picture2 || Picture2->isAncestorOf(static_cast<QWidget*>(watched))))
         ScreenPointer::set(ScreenPointer::Arrow);
     return QWidget::eventFilter(watched, event);
 }
@@ -342,14 +357,20 @@ void Screenshot::Image2_Click(int Index)
         Unload();
         break;
     case ToolbarLayout::Undo:
+        historyBack();
+        break;
     case ToolbarLayout::Redo:
-    case ToolbarLayout::CopyExit:
-    case ToolbarLayout::Save:
+        historyForward();
+        break;
     case ToolbarLayout::ArrowTool:
     case ToolbarLayout::TextTool:
     case ToolbarLayout::EllipseTool:
     case ToolbarLayout::RectangleTool:
-        // History, output and drawing tools: not wired yet.
+        chooseTool(Index);
+        break;
+    case ToolbarLayout::CopyExit:
+    case ToolbarLayout::Save:
+        // Output: not wired yet.
         break;
     default:
         break;

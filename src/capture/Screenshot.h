@@ -1,5 +1,7 @@
 #pragma once
 
+#include "annotate/OptionsBar.h"
+#include "annotate/SnapshotHistory.h"
 #include "capture/SelectionGeometry.h"
 
 #include <QImage>
@@ -10,8 +12,16 @@
 #include <memory>
 #include <vector>
 
+class ArrowTool;
 class CaptureToolbar;
+class DrawingTool;
+class EllipseTool;
 class ExcelPropertyBag;
+class RectangleTool;
+class TextEntryBox;
+class TextTool;
+struct Ink;
+struct Stroke;
 class QLabel;
 class QScreen;
 class SelectionHandle;
@@ -24,6 +34,7 @@ class SelectionHandle;
 //   Screenshot.cpp           load, painting, keys, the copy, the toolbar's clicks
 //   ScreenshotSelection.cpp  the selection: presses, moves, releases, handles
 //   ScreenshotTools.cpp      what presses do while a drawing tool is chosen
+//   ScreenshotHistory.cpp    the snapshots behind undo and redo
 //   ScreenshotHandOver.cpp   the hand-over of the copied picture to the web page
 class Screenshot : public QWidget
 {
@@ -41,10 +52,12 @@ public:
     QLabel* LblPos = nullptr;  // "WxH" at the frame's top-left corner
     QLabel* lblInfo = nullptr; // "RGB(r,g,b)" under LblPos
     CaptureToolbar* Picture1 = nullptr;
-    QWidget* Picture2 = nullptr; // tool-options bar, filled by the drawing tools
+    OptionsBar* Picture2 = nullptr;  // tool-options bar: palette and font size
+    TextEntryBox* TextEdit = nullptr; // the text tool's entry box
 
     // The committed picture: the frozen screen with the annotations committed so
     // far, at the screen's native resolution (its device pixel ratio says so).
+    // A stroke's preview is only painted over it on the screen, never into it.
     QImage Picture;
 
     // The selection frame (Shape1); changes go through moveShape1/setShape1Visible
@@ -70,7 +83,7 @@ public:
     qint32 LastButton = 0;
     float DrawStartX = 0, DrawStartY = 0;
     std::unique_ptr<ExcelPropertyBag> PictureBag;
-    std::vector<QByteArray> History; // element 0 is never used
+    SnapshotHistory History; // element 0 is never used
     qint32 HistoryCount = 0;
     qint32 HistoryTop = 0;
 
@@ -97,6 +110,14 @@ public:
     void ImageMove();
     // The toolbar at the frame's bottom-right corner (not shown by this).
     void placeToolbar();
+    // The history: a committed stroke's snapshot on top (redo entries beyond it
+    // are forgotten), back and forward one snapshot.
+    void pushSnapshot(const QImage& before, const QImage& after, QPoint at, const QRegion& area);
+    void historyBack();
+    void historyForward();
+    // A drawing tool chosen on the toolbar (button Index): the options bar
+    // placed, fitted and toggled.
+    void chooseTool(int Index);
     // Hands the picture that ScrnCap left on the clipboard to the web page.
     void SaveAsTempFile();
     // Ends the capture: the window goes away and is destroyed.
@@ -134,6 +155,16 @@ private:
     void toolMouseDown(int Button, float X, float Y);
     void toolMouseMove(int Button, float X, float Y);
     void toolMouseUp(int Button, float X, float Y);
+    // The tool that CurrentTool names (none for any other name).
+    DrawingTool* activeTool() const;
+    Stroke stroke(float X, float Y) const;
+    Ink ink() const;
+    // Wipes a stroke's preview from the screen.
+    void clearPreview();
+    // Draws the tool's shape into the picture and pushes the snapshot.
+    void commitStroke(DrawingTool& tool);
+    // No tool any more: ToolActive cleared, a pending text dropped.
+    void dropTool();
 
     QPointer<QScreen> m_screen;
     QSize m_screenSize;
@@ -144,4 +175,9 @@ private:
     bool m_snapshotPending = false;
     bool m_firstFrameSeen = false;
     bool m_unloaded = false;
+    std::unique_ptr<RectangleTool> m_rectangleTool;
+    std::unique_ptr<EllipseTool> m_ellipseTool;
+    std::unique_ptr<ArrowTool> m_arrowTool;
+    std::unique_ptr<TextTool> m_textTool;
+    DrawingTool* m_previewTool = nullptr; // whose preview is on the screen
 };

@@ -154,7 +154,7 @@ void Screenshot::Image1_MouseDown(int /*Index*/, int /*Button*/)
 {
     storePendingSnapshot();
     if (HistoryCount == 1)
-        ToolActive = false;
+        dropTool();
     if (ToolActive)
         return; // annotations exist: the selection stays as it is
     if (Mode != Move)

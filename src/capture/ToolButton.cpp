@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <utility>
+
 ToolButton::ToolButton(int index, QWidget* parent)
     : QWidget(parent)
     , m_index(index)
@@ -37,6 +39,14 @@ void ToolButton::mouseMoveEvent(QMouseEvent*)
 
 void ToolButton::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    const bool second = std::exchange(m_doubleClicked, false);
+    if (!second && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicked(m_index);
+}
+
+void ToolButton::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The first half was a click already; the second half is not another one.
+    event->accept();
+    m_doubleClicked = event->button() == Qt::LeftButton;
 }
