@@ -286,6 +286,25 @@ TEST_F(Annotate, ATextPlacedAt11AndCommittedAfter18IsDrawnAt18WhereTheBoxStood)
     EXPECT_GT(drawn.height(), 18) << "taller than an 11-point text";
 }
 
+TEST_F(Annotate, TheTextLandsWhereTheBoxShowedIt)
+{
+    Screenshot* w = openSelected();
+    const QImage start = plain(w->Picture);
+    clickButton(w, TextButton);
+    clickSwatch(w, 0);
+    click(w, {150, 150});
+    typeText(w->TextEdit, QStringLiteral("Ab中文"));
+    w->TextEdit->setCursorPosition(0);
+    const QRect box = w->TextEdit->geometry();
+    const QImage shown = plain(w->grab(box).toImage());
+    click(w, {300, 250});
+    const QImage committed = plain(w->Picture).copy(box);
+    ASSERT_NE(committed, start.copy(box));
+    // Inside the box's dotted edge, away from the cursor at its left.
+    const QRect inner = QRect(QPoint(0, 0), box.size()).adjusted(3, 1, -1, -1);
+    EXPECT_TRUE(samePixels(shown.copy(inner), committed.copy(inner)));
+}
+
 TEST_F(Annotate, TheTextBoxOnlyGrowsWithItsText)
 {
     Screenshot* w = openSelected();
