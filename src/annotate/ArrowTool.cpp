@@ -33,7 +33,7 @@ void ArrowTool::paint(QPainter& p, QColor colour) const
 
 QRegion ArrowTool::area() const
 {
-    QRegion area;
-    eachLine(m_stroke, 0, [&area](QPoint a, QPoint b) { area += StrokeGeometry::lineArea(a, b); });
-    return area;
+    QList<QLineF> lines;
+    eachLine(m_stroke, 0, [&lines](QPoint a, QPoint b) { lines.append(QLineF(a, b)); });
+    return StrokeGeometry::linesArea(lines);
 }

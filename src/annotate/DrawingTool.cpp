@@ -1,5 +1,7 @@
 #include "annotate/DrawingTool.h"
 
+#include <utility>
+
 QRegion DrawingTool::move(const Stroke& stroke)
 {
     if (!previews())
@@ -7,7 +9,8 @@ QRegion DrawingTool::move(const Stroke& stroke)
     QRegion dirty = clear();
     m_stroke = stroke;
     m_shown = true;
-    return dirty + area();
+    m_shownArea = area();
+    return dirty + m_shownArea;
 }
 
 QRegion DrawingTool::clear()
@@ -15,7 +18,7 @@ QRegion DrawingTool::clear()
     if (!m_shown)
         return {};
     m_shown = false;
-    return area();
+    return std::exchange(m_shownArea, QRegion());
 }
 
 DrawingTool::Outcome DrawingTool::release(const Stroke& stroke, const Ink&)

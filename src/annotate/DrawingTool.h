@@ -61,4 +61,5 @@ protected:
 
 private:
     bool m_shown = false;
+    QRegion m_shownArea; // where the preview on the screen is
 };

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QLineF>
+#include <QList>
 #include <QPoint>
 #include <QPointF>
 #include <QPolygonF>
@@ -24,10 +26,11 @@ QPoint toPixel(QPointF p);
 QPointF clampedEnd(float L, float T, float W, float H, float X, float Y);
 
 // Window pixels that a line of one pixel between the pixels a and b can touch:
-// short rectangles along it rather than its bounding box, so that a long
-// diagonal repaints a thin band.
+// short spans along it rather than its bounding box, so that a long diagonal
+// repaints a thin band.
 QRegion lineArea(QPoint a, QPoint b);
-// The same for a closed or open outline through the given points.
+// The same for several lines, and for an outline through the given points.
+QRegion linesArea(const QList<QLineF>& lines);
 QRegion outlineArea(const QPolygonF& points);
 
 // The capture's pen: one pixel wide (a device pixel ratio scales it like the

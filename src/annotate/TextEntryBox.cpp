@@ -66,6 +66,9 @@ void TextEntryBox::setLook(QColor colour, const QFont& font)
 
 void TextEntryBox::finishBox()
 {
+    // The keys go back to the capture (Esc ends it).
+    if (hasFocus() && parentWidget())
+        parentWidget()->setFocus(Qt::OtherFocusReason);
     hide();
     clear();
 }

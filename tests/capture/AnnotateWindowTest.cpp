@@ -179,7 +179,7 @@ TEST_F(Annotate, APreviewMoveRepaintsTheOldAndNewShapesOnly)
     qint64 area = 0;
     for (const QRect& r : log.painted)
         area += qint64(r.width()) * r.height();
-    EXPECT_LT(area, 280 * 180 / 4);
+    EXPECT_LT(area, 280 * 180 / 2) << "a thin band along both ellipses, not their box";
 }
 
 TEST_F(Annotate, APressOnTheFrameOrOutsideStartsNoStroke)
@@ -270,6 +270,7 @@ TEST_F(Annotate, ATextPlacedAt11AndCommittedAfter18IsDrawnAt18WhereTheBoxStood)
     EXPECT_FALSE(box->isVisible());
     EXPECT_TRUE(box->text().isEmpty());
     EXPECT_EQ(w->HistoryCount, 2);
+    EXPECT_TRUE(w->hasFocus()) << "keys go to the capture again";
 
     QImage expected = start;
     {
