@@ -127,7 +127,8 @@ class Capture
 public:
     Capture(const QImage& picture, int tool)
     {
-        ScreenGrab::setOverrideForTesting([picture] { return picture; });
+        // A picture of its own, as a grab gives: nothing else shares its pixels.
+        ScreenGrab::setOverrideForTesting([picture] { return picture.copy(); });
         Screenshot* w = Screenshot::showModeless(m_slot);
         bool shown = false;
         QObject::connect(w, &Screenshot::firstFrameShown, w, [&shown] { shown = true; });
@@ -229,7 +230,7 @@ void CommitToNextEvent(benchmark::State& state)
     Screenshot* w = c.get();
     const QPointF a(120, 140);
     const QPointF b(c.size.width() - 200, c.size.height() - 300);
-    double packing = 0;
+    double packing = 0; // how long the packing still ran once the next event was shown
     int strokes = 0;
     for (auto _ : state) {
         sendMouse(w, QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
@@ -246,7 +247,7 @@ void CommitToNextEvent(benchmark::State& state)
         packing += seconds(packBegan);
         ++strokes;
     }
-    state.counters["pack_after_ms"] = 1000 * packing / strokes;
+    state.counters["pack_left_ms"] = 1000 * packing / strokes;
     state.SetLabel((which == Desktop ? "desktop " : "photo ") + ToolbarLayout::toolTip(tool).toStdString());
 }
 BENCHMARK(CommitToNextEvent)

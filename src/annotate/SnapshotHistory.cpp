@@ -11,50 +11,71 @@ namespace {
 // bounds the memory of unpacked pixels during a burst of strokes.
 constexpr std::size_t MaxWaiting = 3;
 
-// The exclusive or of two pictures of 32 bits a pixel, as plain 32-bit words (the
-// bag keeps every byte of this format as it is).
+// Strips are this many pixels wide; the rectangles' rows follow each other in
+// them without gaps.
+constexpr int StripWidth = 1024;
+
+// Runs `rows(line, x, count, offset)` for each row of each rectangle of
+// `pixels` inside the picture: `count` pixels from (x, line), at `offset` pixels
+// into the strip.
+template <typename Rows>
+void eachRow(const QImage& picture, const QRegion& pixels, Rows rows)
+{
+    qint64 offset = 0;
+    for (const QRect& rect : pixels) {
+        const QRect r = rect & picture.rect();
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            rows(y, r.left(), r.width(), offset);
+            offset += r.width();
+        }
+    }
+}
+
+quint32* stripAt(QImage& strip, qint64 offset)
+{
+    return reinterpret_cast<quint32*>(strip.bits()) + offset;
+}
+
+const quint32* stripAt(const QImage& strip, qint64 offset)
+{
+    return reinterpret_cast<const quint32*>(strip.constBits()) + offset;
+}
+
+// The exclusive or of two strips, as plain 32-bit words (the bag keeps every
+// byte of this format as it is).
 QImage difference(const QImage& before, const QImage& after)
 {
     QImage diff(before.size(), QImage::Format_ARGB32);
     if (diff.isNull())
         return diff;
-    for (int y = 0; y < before.height(); ++y) {
-        const auto* b = reinterpret_cast<const quint32*>(before.constScanLine(y));
-        const auto* a = reinterpret_cast<const quint32*>(after.constScanLine(y));
-        auto* d = reinterpret_cast<quint32*>(diff.scanLine(y));
-        for (int x = 0; x < before.width(); ++x)
-            d[x] = b[x] ^ a[x];
-    }
+    const qint64 n = qint64(before.width()) * before.height();
+    const quint32* b = stripAt(before, 0);
+    const quint32* a = stripAt(after, 0);
+    quint32* d = stripAt(diff, 0);
+    for (qint64 i = 0; i < n; ++i)
+        d[i] = b[i] ^ a[i];
     return diff;
 }
 
-// The part of `picture` that an image placed at `at` covers.
-QRect overlap(const QImage& picture, const QImage& image, QPoint at)
+// The strip's pixels back into the picture, replacing or (exclusive or) changing
+// what is there.
+void scatter(QImage& picture, const QRegion& pixels, const QImage& strip, bool exclusiveOr)
 {
-    return QRect(at, image.size()) & picture.rect();
-}
-
-void paste(QImage& picture, const QImage& image, QPoint at)
-{
-    const QRect r = overlap(picture, image, at);
-    if (r.isEmpty() || picture.depth() != 32 || image.depth() != 32)
+    if (picture.depth() != 32 || strip.depth() != 32)
         return;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        std::memcpy(picture.scanLine(y) + qsizetype(r.left()) * 4,
-                    image.constScanLine(y - at.y()) + qsizetype(r.left() - at.x()) * 4, size_t(r.width()) * 4);
-}
-
-void exclusiveOr(QImage& picture, const QImage& diff, QPoint at)
-{
-    const QRect r = overlap(picture, diff, at);
-    if (r.isEmpty() || picture.depth() != 32 || diff.depth() != 32)
-        return;
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        auto* p = reinterpret_cast<quint32*>(picture.scanLine(y)) + r.left();
-        const auto* d = reinterpret_cast<const quint32*>(diff.constScanLine(y - at.y())) + (r.left() - at.x());
-        for (int x = 0; x < r.width(); ++x)
-            p[x] ^= d[x];
-    }
+    const qint64 capacity = qint64(strip.width()) * strip.height();
+    eachRow(picture, pixels, [&](int y, int x, int count, qint64 offset) {
+        if (offset + count > capacity)
+            return;
+        auto* p = reinterpret_cast<quint32*>(picture.scanLine(y)) + x;
+        const quint32* s = stripAt(strip, offset);
+        if (exclusiveOr) {
+            for (int i = 0; i < count; ++i)
+                p[i] ^= s[i];
+        } else {
+            std::memcpy(p, s, size_t(count) * 4);
+        }
+    });
 }
 
 }
@@ -106,8 +127,26 @@ void SnapshotHistory::storeWhole(std::size_t i, const ExcelPropertyBag& bag, con
     slot.block = std::move(block);
 }
 
+QImage SnapshotHistory::gather(const QImage& picture, const QRegion& pixels)
+{
+    qint64 total = 0;
+    for (const QRect& r : pixels)
+        total += qint64((r & picture.rect()).width()) * (r & picture.rect()).height();
+    if (total == 0 || picture.depth() != 32)
+        return {};
+    // Rows of exactly StripWidth pixels, so the strip's pixels are contiguous.
+    QImage strip(StripWidth, int((total + StripWidth - 1) / StripWidth), QImage::Format_ARGB32);
+    if (strip.isNull())
+        return {};
+    strip.fill(0);
+    eachRow(picture, pixels, [&](int y, int x, int count, qint64 offset) {
+        std::memcpy(stripAt(strip, offset), picture.constScanLine(y) + qsizetype(x) * 4, size_t(count) * 4);
+    });
+    return strip;
+}
+
 void SnapshotHistory::storeChange(std::size_t i, const ExcelPropertyBag& bag, const QImage& before, const QImage& after,
-                                  QPoint at, const QRegion& area)
+                                  const QRegion& pixels, const QRegion& area)
 {
     std::unique_lock lock(m_mutex);
     m_done.wait(lock, [&] { return m_held || m_jobs.size() + std::size_t(m_packing) < MaxWaiting; });
@@ -116,7 +155,7 @@ void SnapshotHistory::storeChange(std::size_t i, const ExcelPropertyBag& bag, co
     slot = Slot{};
     slot.id = ++m_nextId;
     slot.change = true;
-    slot.at = at;
+    slot.pixels = pixels;
     slot.area = area;
     if (before.isNull() || after.isNull() || before.size() != after.size())
         return; // nothing changed
@@ -186,9 +225,9 @@ QRegion SnapshotHistory::step(std::size_t i, QImage& picture, bool back) const
     if (!slot.change)
         return {};
     if (!slot.before.isNull())
-        paste(picture, back ? slot.before : slot.after, slot.at);
+        scatter(picture, slot.pixels, back ? slot.before : slot.after, false);
     else if (!slot.block.isEmpty() && m_bag)
-        exclusiveOr(picture, m_bag->ReadP(slot.block), slot.at);
+        scatter(picture, slot.pixels, m_bag->ReadP(slot.block), true);
     return slot.area;
 }
 

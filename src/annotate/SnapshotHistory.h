@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QImage>
-#include <QPoint>
 #include <QRegion>
 
 #include <condition_variable>
@@ -17,13 +16,14 @@ class ExcelPropertyBag;
 // The capture's undo history, one slot per snapshot; slot 0 is never used.
 //
 // Slot 1 holds the unannotated capture packed whole by the picture bag. Every
-// later slot holds what one stroke changed: the pixels of the changed rectangle
-// before and after the stroke, until a worker thread has packed their
-// difference (exclusive or, so one block serves undo and redo) with the bag.
-// A stroke touches a small part of a full-screen picture: the history of a
-// noisy photo stays small, and undo and redo rewrite only that part. Packing
-// happens in the order of the strokes; undo and redo work from the unpacked
-// pixels while a slot's packing is still to come.
+// later slot holds what one stroke changed: the pixels of the area it may touch
+// (a thin band along the shape), before and after the stroke, gathered into one
+// strip, until a worker thread has packed the strips' difference (exclusive or,
+// so one block serves undo and redo) with the bag. A stroke touches a small
+// part of a full-screen picture: the history of a noisy photo stays small, and
+// undo and redo rewrite only that part. Packing happens in the order of the
+// strokes; undo and redo work from the unpacked pixels while a slot's packing
+// is still to come.
 //
 // All calls come from one thread (the capture window's); only the packing runs
 // elsewhere.
@@ -44,13 +44,17 @@ public:
 
     // Slot i = the whole picture, packed now.
     void storeWhole(std::size_t i, const ExcelPropertyBag& bag, const QImage& picture);
-    // Slot i = one stroke's change: `before` and `after` are the picture's
-    // pixels at `at` (picture pixels; 32 bits a pixel, same size and format)
-    // before and after it; `area` is the window area that shows them. Both may
-    // be null for a stroke that changed nothing. Packed in the background; when
-    // a few packings are already waiting, this waits for the oldest.
-    void storeChange(std::size_t i, const ExcelPropertyBag& bag, const QImage& before, const QImage& after, QPoint at,
-                     const QRegion& area);
+    // The pixels of a 32-bit picture under `pixels` (picture pixels), one
+    // rectangle after the other, row by row, in one strip.
+    static QImage gather(const QImage& picture, const QRegion& pixels);
+
+    // Slot i = one stroke's change: `before` and `after` are the strips that
+    // gather() made of the picture's `pixels` before and after it; `area` is
+    // the window area that shows them. Both may be null for a stroke that
+    // changed nothing. Packed in the background; when a few packings are
+    // already waiting, this waits for the oldest.
+    void storeChange(std::size_t i, const ExcelPropertyBag& bag, const QImage& before, const QImage& after,
+                     const QRegion& pixels, const QRegion& area);
 
     // `picture` shows snapshot i; afterwards it shows snapshot i - 1 (undo).
     // Returns the window area that changed.
@@ -73,8 +77,8 @@ private:
         QByteArray block;    // the whole picture, or the packed change
         QImage before;       // a change still to be packed
         QImage after;
-        QPoint at;
-        QRegion area;
+        QRegion pixels;      // where the change is, in picture pixels
+        QRegion area;        // where it shows, in window pixels
         bool change = false;
         bool packing = false; // queued or being packed
     };

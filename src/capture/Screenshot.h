@@ -112,7 +112,7 @@ public:
     void placeToolbar();
     // The history: a committed stroke's snapshot on top (redo entries beyond it
     // are forgotten), back and forward one snapshot.
-    void pushSnapshot(const QImage& before, const QImage& after, QPoint at, const QRegion& area);
+    void pushSnapshot(const QImage& before, const QImage& after, const QRegion& pixels, const QRegion& area);
     void historyBack();
     void historyForward();
     // A drawing tool chosen on the toolbar (button Index): the options bar

@@ -11,14 +11,14 @@
 
 #include <QLabel>
 
-void Screenshot::pushSnapshot(const QImage& before, const QImage& after, QPoint at, const QRegion& area)
+void Screenshot::pushSnapshot(const QImage& before, const QImage& after, const QRegion& pixels, const QRegion& area)
 {
     HistoryCount = HistoryCount + 1;
     HistoryTop = HistoryCount;
     History.resize(size_t(HistoryCount) + 1); // redo entries beyond it are forgotten
     if (!PictureBag)
         PictureBag = std::make_unique<ExcelPropertyBag>();
-    History.storeChange(size_t(HistoryCount), *PictureBag, before, after, at, area);
+    History.storeChange(size_t(HistoryCount), *PictureBag, before, after, pixels, area);
 }
 
 void Screenshot::historyBack()

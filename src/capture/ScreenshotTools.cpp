@@ -108,21 +108,19 @@ void Screenshot::commitStroke(DrawingTool& tool)
     const qreal dpr = Picture.devicePixelRatio();
     const QRect shown = QRectF(QPointF(0, 0), Picture.deviceIndependentSize()).toAlignedRect() & rect();
     const QRegion area = tool.area() & shown;
-    const QRect window = area.boundingRect();
-    const QRect device = devicePixels(window, dpr) & Picture.rect();
-    QImage before, after;
-    if (!device.isEmpty()) {
-        before = Picture.copy(device);
-        {
-            // Drawn into the picture exactly as the preview was drawn on the
-            // screen; the clip keeps every change inside what the snapshot holds.
-            QPainter p(&Picture);
-            p.setClipRect(window);
-            tool.paint(p, ink().colour);
-        }
-        after = Picture.copy(device);
+    // The picture's pixels under the area: all that the shape may change.
+    QRegion pixels;
+    for (const QRect& r : area)
+        pixels += devicePixels(r, dpr) & Picture.rect();
+    const QImage before = SnapshotHistory::gather(Picture, pixels);
+    if (!pixels.isEmpty()) {
+        // Drawn into the picture exactly as the preview was drawn on the
+        // screen; the clip keeps every change inside what the snapshot holds.
+        QPainter p(&Picture);
+        p.setClipRegion(area);
+        tool.paint(p, ink().colour);
     }
-    pushSnapshot(before, after, device.topLeft(), area);
+    pushSnapshot(before, SnapshotHistory::gather(Picture, pixels), pixels, area);
     update(area);
 }
 

@@ -39,19 +39,20 @@ protected:
     // One stroke: an outline of `r` in `colour`, pushed as slot `index`.
     void stroke(std::size_t index, QRect r, QColor colour)
     {
-        const QRect changed = r.adjusted(0, 0, 1, 1);
-        const QImage before = picture.copy(changed);
+        // The outline's band: its edges and a pixel either side.
+        const QRegion changed = QRegion(r.adjusted(-1, -1, 2, 2)) - QRegion(r.adjusted(2, 2, -1, -1));
+        const QImage before = SnapshotHistory::gather(picture, changed);
         {
             QPainter p(&picture);
             p.setPen(colour);
             p.drawRect(r);
         }
         history.resize(index + 1);
-        history.storeChange(index, bag, before, picture.copy(changed), changed.topLeft(), QRegion(changed));
+        history.storeChange(index, bag, before, SnapshotHistory::gather(picture, changed), changed, changed);
         shots.resize(index + 1);
         shots[index] = picture;
         areas.resize(index + 1);
-        areas[index] = QRegion(changed);
+        areas[index] = changed;
     }
 
     ExcelPropertyBag bag;
@@ -105,7 +106,7 @@ TEST_F(History, AForgottenSlotsLatePackingDoesNotLandInItsSuccessor)
 TEST_F(History, AStrokeChangingNothingStepsToTheSamePicture)
 {
     history.resize(3);
-    history.storeChange(2, bag, QImage(), QImage(), {}, QRegion());
+    history.storeChange(2, bag, QImage(), QImage(), QRegion(), QRegion());
     EXPECT_TRUE(history.stepBack(2, picture).isEmpty());
     EXPECT_EQ(picture, base);
 }
@@ -119,16 +120,17 @@ TEST(HistoryMemory, StrokesOnANoisyScreenCostLittleOnceTheyArePacked)
     history.storeWhole(1, bag, picture);
     const qint64 whole = history.bytes();
     for (int i = 0; i < 20; ++i) {
+        // A whole box of the noisy picture: the strokes' own areas are thinner.
         const QRect r(40 * i, 20 * i, 600, 400);
-        const QRect changed = r.adjusted(0, 0, 1, 1);
-        const QImage before = picture.copy(changed);
+        const QRegion changed(r.adjusted(0, 0, 1, 1));
+        const QImage before = SnapshotHistory::gather(picture, changed);
         {
             QPainter p(&picture);
             p.setPen(Qt::red);
             p.drawRect(r);
         }
         history.resize(size_t(i) + 3);
-        history.storeChange(size_t(i) + 2, bag, before, picture.copy(changed), changed.topLeft(), QRegion(changed));
+        history.storeChange(size_t(i) + 2, bag, before, SnapshotHistory::gather(picture, changed), changed, changed);
     }
     history.waitForPacks();
     const qint64 strokes = history.bytes() - whole;
