@@ -2,7 +2,12 @@
 // at the size to measure:
 //
 //   Xvfb :72 -screen 0 3840x2160x24 &
-//   DISPLAY=:72 build/test/bench/bench_annotate --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//   DISPLAY=:72 build/test/bench/bench_annotate --benchmark_filter='PreviewMove|CommitToNextEvent|UndoRedo'
+//       --benchmark_repetitions=5 --benchmark_report_aggregates_only=true   (one command line)
+//   DISPLAY=:72 build/test/bench/bench_annotate --benchmark_filter=HundredStrokesMemory/0   (then /1)
+//
+// The memory runs go in a process of their own each: resident sizes also count
+// what earlier benchmarks left in the allocator.
 //
 // Goals at 3840x2160: a pointer move while a shape is previewed repaints only the
 // old and the new shape and costs at most 3 ms (median); a commit with its
