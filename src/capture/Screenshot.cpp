@@ -255,11 +255,12 @@ void Screenshot::mouseReleaseEvent(QMouseEvent* event)
     Form_MouseUp(MouseButtons::code(event->button()), float(event->position().x()), float(event->position().y()));
 }
 
-void Screenshot::mouseDoubleClickEvent(QMouseEvent*)
+void Screenshot::mouseDoubleClickEvent(QMouseEvent* event)
 {
     // The press of the second click has been handled already; this is only the
-    // double-click itself.
-    if (m_unloaded)
+    // double-click itself. Only the left button copies: a quick right double
+    // click clears the selection with its first press.
+    if (m_unloaded || event->button() != Qt::LeftButton)
         return;
     storePendingSnapshot();
     Form_DblClick();
@@ -295,18 +296,13 @@ void Screenshot::Form_KeyPress(int KeyAscii)
 
 void Screenshot::Form_DblClick()
 {
+    // Only a placed selection with pixels in it is handed over.
+    const Rect selection = roundedBounds(m_shape1);
+    if (Mode != QLatin1String("move") || selection.Right <= selection.Left || selection.Bottom <= selection.Top)
+        return;
     if (!PtInRect(SelRect, roundHalfEven(PressX), roundHalfEven(PressY)))
         return;
-    // The copy comes from the picture, not from the screen: no need to wait for
-    // a repaint without the bars.
-    Picture1->hide();
-    setShape1Visible(false);
-    const Rect r = roundedBounds(m_shape1);
-    ScrnCap(r.Left, r.Top, r.Right, r.Bottom);
-    SaveAsTempFile();
-    // Never leave the application with the capture's pointer.
-    ScreenPointer::set(ScreenPointer::Default);
-    Unload();
+    copyAndHandOver();
 }
 
 void Screenshot::hideDecorations()
@@ -341,15 +337,19 @@ void Screenshot::Image2_Click(int Index)
         ScreenPointer::set(ScreenPointer::Default);
         Unload();
         break;
+    case ToolbarLayout::CopyExit:
+        copyAndHandOver();
+        break;
+    case ToolbarLayout::Save:
+        copyAndSave();
+        break;
     case ToolbarLayout::Undo:
     case ToolbarLayout::Redo:
-    case ToolbarLayout::CopyExit:
-    case ToolbarLayout::Save:
     case ToolbarLayout::ArrowTool:
     case ToolbarLayout::TextTool:
     case ToolbarLayout::EllipseTool:
     case ToolbarLayout::RectangleTool:
-        // History, output and drawing tools: not wired yet.
+        // History and drawing tools: not wired yet.
         break;
     default:
         break;

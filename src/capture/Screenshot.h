@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class CaptureHost;
 class CaptureToolbar;
 class ExcelPropertyBag;
 class QLabel;
@@ -24,7 +25,8 @@ class SelectionHandle;
 //   Screenshot.cpp           load, painting, keys, the copy, the toolbar's clicks
 //   ScreenshotSelection.cpp  the selection: presses, moves, releases, handles
 //   ScreenshotTools.cpp      what presses do while a drawing tool is chosen
-//   ScreenshotHandOver.cpp   the hand-over of the copied picture to the web page
+//   ScreenshotHandOver.cpp   the exits that take the copied picture on: the
+//                            hand-over to the web page and the Save dialog
 class Screenshot : public QWidget
 {
     Q_OBJECT
@@ -99,6 +101,10 @@ public:
     void placeToolbar();
     // Hands the picture that ScrnCap left on the clipboard to the web page.
     void SaveAsTempFile();
+    // Saves the picture that ScrnCap left on the clipboard through the Save dialog.
+    void CutdSave();
+    // The program around the capture, for the hand-over; none in some tests.
+    void setHost(CaptureHost* host) { m_host = host; }
     // Ends the capture: the window goes away and is destroyed.
     void Unload();
     bool isUnloaded() const { return m_unloaded; }
@@ -130,6 +136,10 @@ private:
     void placeLabels();
     void hideDecorations();
     void afterFirstFrame();
+    // The toolbar's "复制退出" and "保存", and the copy both start with.
+    void copySelection();
+    void copyAndHandOver();
+    void copyAndSave();
     // The drawing tools' branches of the form's mouse handlers.
     void toolMouseDown(int Button, float X, float Y);
     void toolMouseMove(int Button, float X, float Y);
@@ -144,4 +154,5 @@ private:
     bool m_snapshotPending = false;
     bool m_firstFrameSeen = false;
     bool m_unloaded = false;
+    CaptureHost* m_host = nullptr;
 };
