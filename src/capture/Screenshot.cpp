@@ -257,12 +257,12 @@ void Screenshot::mouseReleaseEvent(QMouseEvent* event)
 
 void Screenshot::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    // The press of the second click has been handled already; this is only the
-    // double-click itself. Only the left button copies: a quick right double
-    // click clears the selection with its first press.
+    // The second press of a double click arrives only as this event: it is a
+    // press first. Then only the left button copies and hands over; a quick
+    // right double click is two right clicks (clear, then end).
+    mousePressEvent(event);
     if (m_unloaded || event->button() != Qt::LeftButton)
         return;
-    storePendingSnapshot();
     Form_DblClick();
 }
 

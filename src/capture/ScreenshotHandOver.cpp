@@ -5,6 +5,7 @@
 
 #include "capture/CaptureHost.h"
 #include "capture/CaptureToolbar.h"
+#include "capture/FileTypeNames.h"
 #include "output/Base64.h"
 #include "output/HandOverNames.h"
 #include "output/HandOverScript.h"
@@ -103,6 +104,8 @@ void Screenshot::CutdSave()
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters[SaveAsRules::Preselected]);
     dialog.setDefaultSuffix(SaveAsRules::DefaultSuffix);
+    static FileTypeNames typeNames;
+    dialog.setIconProvider(&typeNames);
     ScreenPointer::set(ScreenPointer::Default);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return; // the clipboard keeps the picture
