@@ -56,6 +56,11 @@ void Screenshot::copyAndSave()
 
 void Screenshot::SaveAsTempFile()
 {
+    if (!m_host) {
+        // No program around the capture (some tests): nobody to hand over to.
+        ScreenPointer::set(ScreenPointer::Default);
+        return;
+    }
     const QImage picture = Clipboard::image();
     const QString folder = HandOverNames::tempFolder();
     std::optional<QString> path;
@@ -73,19 +78,17 @@ void Screenshot::SaveAsTempFile()
             QFile::remove(*path);
     }
 
-    const bool mainShown = m_host && m_host->showMainMaximized();
+    const bool mainShown = m_host->showMainMaximized();
     ScreenPointer::set(ScreenPointer::Default);
 
     if (!written) {
         // Nothing reaches the page or the server, so no link can be promised.
-        if (m_host && picture.isNull())
+        if (picture.isNull())
             m_host->handOverFailed(QStringLiteral("选区是空的，没有图片可以发送。"));
-        else if (m_host && !path)
+        else if (!path)
             m_host->handOverFailed(QStringLiteral("无法在临时文件夹 %1 中建立图片文件：%2").arg(folder, error));
         return;
     }
-    if (!m_host)
-        return;
     if (mainShown)
         m_host->runInVisiblePage(HandOverScript::script(*path, Base64::EncodeFile(*path).value_or(QString())));
     m_host->upload(*path, HandOverNames::remoteName(QFileInfo(*path).completeBaseName(), *path));
