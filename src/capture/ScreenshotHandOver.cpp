@@ -14,13 +14,45 @@
 #include "platform/AppPath.h"
 #include "platform/Clipboard.h"
 #include "platform/ScreenPointer.h"
+#include "platform/WindowStack.h"
 
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QWindow>
+
+#include <functional>
+#include <utility>
 
 using namespace SelectionGeometry;
+
+namespace {
+
+// Runs `then` once, when the window first shows on the screen.
+class ExposeWatch : public QObject
+{
+public:
+    ExposeWatch(QWidget* widget, std::function<void()> then)
+        : m_then(std::move(then))
+    {
+        widget->winId();
+        widget->windowHandle()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && m_then && static_cast<QWindow*>(watched)->isExposed())
+            std::exchange(m_then, {})();
+        return false;
+    }
+
+private:
+    std::function<void()> m_then;
+};
+
+}
 
 void Screenshot::copySelection()
 {
@@ -97,7 +129,7 @@ void Screenshot::SaveAsTempFile()
 void Screenshot::CutdSave()
 {
     // The dialog is the program's own (not the desktop's), the same everywhere.
-    // It has no owner; a window shown after the capture comes above it.
+    // It has no owner.
     QFileDialog dialog(nullptr, SaveAsRules::Title, AppPath::folder());
     dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite
                       | QFileDialog::HideNameFilterDetails);
@@ -110,6 +142,10 @@ void Screenshot::CutdSave()
     static FileTypeNames typeNames;
     dialog.setIconProvider(&typeNames);
     ScreenPointer::set(ScreenPointer::Default);
+    // The capture leaves the always-on-top band once the dialog is on the
+    // screen: it goes right under the dialog, and the writer's message box,
+    // raised later by the window manager, comes above it too.
+    ExposeWatch watch(&dialog, [this, &dialog] { WindowStack::placeUnder(this, &dialog); });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return; // the clipboard keeps the picture
     const QString fileName = dialog.selectedFiles().constFirst();

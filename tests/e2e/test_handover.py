@@ -3,6 +3,7 @@ and a double click (or "复制退出") hand the picture to the page's messenger,
 upload it by FTP and leave its view link on the clipboard; a failed upload
 keeps the picture and says why; "保存" writes the file chosen in the dialog."""
 
+import ctypes
 import hashlib
 import os
 import subprocess
@@ -156,12 +157,52 @@ def test_a_failed_upload_keeps_the_picture_and_says_why(
     wait_closed(desktop, client)
 
 
+def stacking(display):
+    """The root window's children, bottom first, and each window's such ancestor."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                               ctypes.POINTER(ctypes.c_ulong),
+                               ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)), ctypes.POINTER(ctypes.c_uint)]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = x11.XOpenDisplay(display.encode())
+
+    def query(w):
+        root, parent, n = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_uint()
+        kids = ctypes.POINTER(ctypes.c_ulong)()
+        x11.XQueryTree(dpy, w, ctypes.byref(root), ctypes.byref(parent), ctypes.byref(kids), ctypes.byref(n))
+        listed = [kids[i] for i in range(n.value)]
+        if kids:
+            x11.XFree(kids)
+        return root.value, parent.value, listed
+    try:
+        order = query(x11.XDefaultRootWindow(dpy))[2]
+
+        def top(w):
+            root, parent, _ = query(w)
+            return w if parent in (root, 0) else top(parent)
+        return order, top
+    finally:
+        pass  # the display stays open for top(); closed with the process
+
+
 def save_through_dialog(desktop, client, selection, answer):
     """Clicks "保存" under a fresh selection and answers the dialog with keys."""
     open_by_hot_key(desktop, client)
+    capture = captures(desktop, client)[0]
     select(desktop, selection)
     desktop.click(*toolbar_button(selection, SAVE))
     dialog = client.wait_window("保存为")
+
+    # The dialog shows above the capture, not hidden under the frozen screen.
+    def dialog_on_top():
+        order, top = stacking(desktop.display)
+        return order.index(top(dialog)) > order.index(top(capture))
+    wait_until(dialog_on_top, 5, what="the dialog above the capture")
     desktop.activate(dialog)
     answer()
     wait_closed(desktop, client)
