@@ -30,7 +30,10 @@ Window topOf(Display* dpy, Window w)
 
 void placeUnder(QWidget* window, QWidget* above)
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    // Only windows of the X11 platform are X windows (offscreen may hold a display too).
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     Display* dpy = x11 ? x11->display() : nullptr;
     if (!dpy || !window || !above)
         return;
