@@ -4,7 +4,7 @@
 One process serves the pages under pages/ over HTTP and runs an FTP server
 (pyftpdlib) for picture uploads, both on 127.0.0.1 only:
 
-    demo/server.py --http-port 8080 --ftp-port 2121 --data DIR [--fallback]
+    demo/server.py --http-port 8080 --ftp-port 2121 --data DIR [--fallback] [--ftp-password P]
 
 Port 0 picks a free port. The chosen ports are printed ("HTTP 127.0.0.1:N",
 "FTP 127.0.0.1:M") and written to DIR/ports.json. Every page request is
@@ -242,6 +242,8 @@ def main():
     ap.add_argument("--ftp-port", type=int, default=2121)
     ap.add_argument("--data", required=True, help="folder for uploads, logs and ports.json")
     ap.add_argument("--fallback", action="store_true", help="take a free port when one is busy")
+    ap.add_argument("--ftp-password", default=FTP_PASSWORD,
+                    help="the FTP account's password (another one makes the client's login fail)")
     args = ap.parse_args()
 
     data = os.path.abspath(args.data)
@@ -262,7 +264,7 @@ def main():
 
     def make_ftp(port):
         authorizer = DummyAuthorizer()
-        authorizer.add_user(FTP_USER, FTP_PASSWORD, data, perm="elradfmwMT")
+        authorizer.add_user(FTP_USER, args.ftp_password, data, perm="elradfmwMT")
         # A refused login answers after 0.2 s instead of pyftpdlib's 3 s.
         handler = type("DemoFTPHandler", (FTPHandler,), {
             "authorizer": authorizer, "banner": "QARN demo FTP", "auth_failed_timeout": 0.2})

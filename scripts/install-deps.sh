@@ -15,6 +15,8 @@ PACKAGES=(
   python3 python3-pyftpdlib python3-pytest
   # desktop for the end-to-end tests
   xvfb xauth openbox trayer xdotool xclip wmctrl x11-utils
+  # programs the tests call: ImageMagick (import, convert)
+  imagemagick
 )
 
 missing=()

@@ -269,13 +269,14 @@ void Screenshot::mouseReleaseEvent(QMouseEvent* event)
     Form_MouseUp(MouseButtons::code(event->button()), float(event->position().x()), float(event->position().y()));
 }
 
-void Screenshot::mouseDoubleClickEvent(QMouseEvent*)
+void Screenshot::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    // The press of the second click has been handled already; this is only the
-    // double-click itself.
-    if (m_unloaded)
+    // The second press of a double click arrives only as this event: it is a
+    // press first. Then only the left button copies and hands over; a quick
+    // right double click is two right clicks (clear, then end).
+    mousePressEvent(event);
+    if (m_unloaded || event->button() != Qt::LeftButton)
         return;
-    storePendingSnapshot();
     Form_DblClick();
 }
 
@@ -310,18 +311,13 @@ void Screenshot::Form_KeyPress(int KeyAscii)
 
 void Screenshot::Form_DblClick()
 {
+    // Only a placed selection with pixels in it is handed over.
+    const Rect selection = roundedBounds(m_shape1);
+    if (Mode != QLatin1String("move") || selection.Right <= selection.Left || selection.Bottom <= selection.Top)
+        return;
     if (!PtInRect(SelRect, roundHalfEven(PressX), roundHalfEven(PressY)))
         return;
-    // The copy comes from the picture, not from the screen: no need to wait for
-    // a repaint without the bars.
-    Picture1->hide();
-    setShape1Visible(false);
-    const Rect r = roundedBounds(m_shape1);
-    ScrnCap(r.Left, r.Top, r.Right, r.Bottom);
-    SaveAsTempFile();
-    // Never leave the application with the capture's pointer.
-    ScreenPointer::set(ScreenPointer::Default);
-    Unload();
+    copyAndHandOver();
 }
 
 void Screenshot::hideDecorations()
@@ -356,6 +352,12 @@ void Screenshot::Image2_Click(int Index)
         ScreenPointer::set(ScreenPointer::Default);
         Unload();
         break;
+    case ToolbarLayout::CopyExit:
+        copyAndHandOver();
+        break;
+    case ToolbarLayout::Save:
+        copyAndSave();
+        break;
     case ToolbarLayout::Undo:
         historyBack();
         break;
@@ -367,10 +369,6 @@ void Screenshot::Image2_Click(int Index)
     case ToolbarLayout::EllipseTool:
     case ToolbarLayout::RectangleTool:
         chooseTool(Index);
-        break;
-    case ToolbarLayout::CopyExit:
-    case ToolbarLayout::Save:
-        // Output: not wired yet.
         break;
     default:
         break;

@@ -13,6 +13,7 @@
 #include <vector>
 
 class ArrowTool;
+class CaptureHost;
 class CaptureToolbar;
 class DrawingTool;
 class EllipseTool;
@@ -35,7 +36,8 @@ class SelectionHandle;
 //   ScreenshotSelection.cpp  the selection: presses, moves, releases, handles
 //   ScreenshotTools.cpp      what presses do while a drawing tool is chosen
 //   ScreenshotHistory.cpp    the snapshots behind undo and redo
-//   ScreenshotHandOver.cpp   the hand-over of the copied picture to the web page
+//   ScreenshotHandOver.cpp   the exits that take the copied picture on: the
+//                            hand-over to the web page and the Save dialog
 class Screenshot : public QWidget
 {
     Q_OBJECT
@@ -120,6 +122,10 @@ public:
     void chooseTool(int Index);
     // Hands the picture that ScrnCap left on the clipboard to the web page.
     void SaveAsTempFile();
+    // Saves the picture that ScrnCap left on the clipboard through the Save dialog.
+    void CutdSave();
+    // The program around the capture, for the hand-over; none in some tests.
+    void setHost(CaptureHost* host) { m_host = host; }
     // Ends the capture: the window goes away and is destroyed.
     void Unload();
     bool isUnloaded() const { return m_unloaded; }
@@ -151,6 +157,10 @@ private:
     void placeLabels();
     void hideDecorations();
     void afterFirstFrame();
+    // The toolbar's "复制退出" and "保存", and the copy both start with.
+    void copySelection();
+    void copyAndHandOver();
+    void copyAndSave();
     // The drawing tools' branches of the form's mouse handlers.
     void toolMouseDown(int Button, float X, float Y);
     void toolMouseMove(int Button, float X, float Y);
@@ -180,4 +190,5 @@ private:
     std::unique_ptr<ArrowTool> m_arrowTool;
     std::unique_ptr<TextTool> m_textTool;
     DrawingTool* m_previewTool = nullptr; // whose preview is on the screen
+    CaptureHost* m_host = nullptr;
 };

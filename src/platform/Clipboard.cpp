@@ -21,4 +21,16 @@ QImage image()
     return qGuiApp ? QGuiApplication::clipboard()->image() : QImage();
 }
 
+void setText(const QString& text)
+{
+    if (qGuiApp)
+        QGuiApplication::clipboard()->setText(text);
+}
+
+void clear()
+{
+    if (qGuiApp)
+        QGuiApplication::clipboard()->clear();
+}
+
 }

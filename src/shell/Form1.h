@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/CaptureHost.h"
 #include "platform/StdPicture.h"
 
 #include <QLockFile>
@@ -23,8 +24,8 @@ class WebBrowser;
 //   Form1.cpp          start-up, layout, close, shutdown, the poll timer
 //   Form1Menus.cpp     menu and tray-menu handlers, autorun, exit question
 //   Form1Browsers.cpp  browser events, error page, blink, stamp, focus restore
-//   Form1Capture.cpp   the capture hot key and menu item
-class Form1 : public QMainWindow
+//   Form1Capture.cpp   the capture hot key and menu item, the capture's hand-over
+class Form1 : public QMainWindow, public CaptureHost
 {
     Q_OBJECT
 public:
@@ -95,6 +96,11 @@ public:
     void trySnap_Click();
     void pollHotKey();       // Timer3's hot-key test
     Screenshot* capture() const; // the open capture window, if any
+    // What a capture's hand-over asks of the main window.
+    bool showMainMaximized() override;
+    void runInVisiblePage(const QString& script) override;
+    void upload(const QString& localPath, const QString& remoteName) override;
+    void handOverFailed(const QString& reason) override;
 
     // The full-screen layout used by the working-layout switch and "显示".
     void applyFullScreenLayout();

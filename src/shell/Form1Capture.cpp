@@ -1,9 +1,18 @@
-// The capture hot key and menu item.
+// The capture hot key and menu item, and what a capture's hand-over asks of the
+// main window: show up maximised, run the script in the visible page, keep the
+// upload going after the capture has gone, tell the user when it fails.
 #include "shell/Form1.h"
 
 #include "capture/HotKey.h"
 #include "capture/Screenshot.h"
+#include "output/HandOverUpload.h"
+#include "platform/BuildConfig.h"
 #include "platform/KeyState.h"
+#include "platform/Log.h"
+#include "platform/WebBrowser.h"
+#include "shell/Module1.h"
+
+#include <QSystemTrayIcon>
 
 Screenshot* Form1::capture() const
 {
@@ -12,7 +21,7 @@ Screenshot* Form1::capture() const
 
 void Form1::trySnap_Click()
 {
-    Screenshot::showModeless(m_capture);
+    Screenshot::showModeless(m_capture)->setHost(this);
 }
 
 void Form1::pollHotKey()
@@ -25,4 +34,42 @@ void Form1::pollHotKey()
     const std::int16_t rightWin = KeyState::GetAsyncKeyState(HotKey::VkRightWin);
     if (HotKey::fires(shift, leftWin, rightWin))
         trySnap_Click();
+}
+
+bool Form1::showMainMaximized()
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+    show();
+    raise();
+    activateWindow();
+    return isVisible() && !isMinimized();
+}
+
+void Form1::runInVisiblePage(const QString& script)
+{
+    if (WebBrowser1->isVisibleTo(this))
+        WebBrowser1->execScript(script);
+    else if (WebBrowser2->isVisibleTo(this))
+        WebBrowser2->execScript(script);
+}
+
+void Form1::upload(const QString& localPath, const QString& remoteName)
+{
+    FtpUpload::Request request;
+    request.address = QString::fromUtf8(BuildConfig::FtpAddress);
+    request.user = QString::fromUtf8(BuildConfig::FtpUser);
+    request.password = QString::fromUtf8(BuildConfig::FtpPassword);
+    request.localPath = localPath;
+    // The main window keeps the upload: the capture window is gone long before it ends.
+    auto* job = new HandOverUpload(request, remoteName, this);
+    connect(job, &HandOverUpload::failed, this, &Form1::handOverFailed);
+    job->start();
+}
+
+void Form1::handOverFailed(const QString& reason)
+{
+    const QString title = QStringLiteral("截图发送失败");
+    qCDebug(lcTray) << "tray message:" << title << reason;
+    if (QSystemTrayIcon* icon = Module1::TrayIcon())
+        icon->showMessage(title, reason, QSystemTrayIcon::Warning);
 }

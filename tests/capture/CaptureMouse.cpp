@@ -33,9 +33,9 @@ void click(QWidget* window, QPoint p, Qt::MouseButton button)
     QTest::mouseClick(handleOf(window), button, {}, p);
 }
 
-void doubleClick(QWidget* window, QPoint p)
+void doubleClick(QWidget* window, QPoint p, Qt::MouseButton button)
 {
-    QTest::mouseDClick(handleOf(window), Qt::LeftButton, {}, p);
+    QTest::mouseDClick(handleOf(window), button, {}, p);
 }
 
 void drag(QWidget* window, QPoint from, QPoint to, Qt::MouseButton button)

@@ -15,7 +15,7 @@ void press(QWidget* window, QPoint p, Qt::MouseButton button = Qt::LeftButton);
 void move(QWidget* window, QPoint p);
 void release(QWidget* window, QPoint p, Qt::MouseButton button = Qt::LeftButton);
 void click(QWidget* window, QPoint p, Qt::MouseButton button = Qt::LeftButton);
-void doubleClick(QWidget* window, QPoint p);
+void doubleClick(QWidget* window, QPoint p, Qt::MouseButton button = Qt::LeftButton);
 // Press at `from`, move through the middle to `to`, release there.
 void drag(QWidget* window, QPoint from, QPoint to, Qt::MouseButton button = Qt::LeftButton);
 // Forgets buttons a failed test left held.

@@ -409,9 +409,10 @@ def port_free(port):
 class Demo:
     """The demo web system on 127.0.0.1 with its data in a folder of its own."""
 
-    def __init__(self, data_dir, http_port=0, ftp_port=0, script=None):
+    def __init__(self, data_dir, http_port=0, ftp_port=0, script=None, ftp_password=None):
         self.data_dir = data_dir
         self.script = script or demo_script()
+        self.ftp_password = ftp_password  # another than the client's: its login fails
         self.asked = (http_port, ftp_port)
         self.proc = None
 
@@ -438,7 +439,8 @@ class Demo:
         with open(self.log_path, "wb") as log:
             self.proc = subprocess.Popen(
                 [PYTHON, self.script, "--http-port", str(self.asked[0]),
-                 "--ftp-port", str(self.asked[1]), "--data", self.data_dir],
+                 "--ftp-port", str(self.asked[1]), "--data", self.data_dir,
+                 *(["--ftp-password", self.ftp_password] if self.ftp_password else [])],
                 stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True)
 
         def ports():
