@@ -2,7 +2,6 @@
 
 #include "platform/StdPicture.h"
 
-#include <QLockFile>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
@@ -10,6 +9,7 @@
 #include <memory>
 
 class About;
+class InstanceLock;
 class QAction;
 class QMenu;
 class Screenshot;
@@ -110,10 +110,11 @@ private:
     void buildMenus();
     void Timer1_Timer();
     void Timer3_Timer();
+    void endOnSignal(); // SIGTERM and the like: end now, tidily
 
     Setup* m_setup = nullptr;
     QPointer<About> m_about;
     QPointer<Screenshot> m_capture;
-    std::unique_ptr<QLockFile> m_instanceLock;
+    std::unique_ptr<InstanceLock> m_instanceLock;
     bool m_quitting = false;
 };

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
@@ -119,6 +120,25 @@ TEST_F(Form1Startup, SecondCopyReportsAndStartsNothing)
     EXPECT_FALSE(second.isVisible());
     EXPECT_EQ(Module1::TrayIcon(), icon);
     EXPECT_TRUE(first.isVisible());
+    Module1::TrayRemove();
+}
+
+TEST_F(Form1Startup, UnreadableSettingsFileIsReportedOnceAndNeverWrittenOver)
+{
+    // A folder where the settings file should be: there, but it cannot be read.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("QARN.ini"));
+    QFile probe(ini());
+    ASSERT_FALSE(probe.open(QIODevice::ReadOnly));
+    Form1 form;
+    ASSERT_TRUE(form.Form_Load());
+    ASSERT_EQ(boxes.size(), 1u) << "once, however many settings start-up reads";
+    EXPECT_TRUE(boxes[0].text.contains(QDir::toNativeSeparators(ini())));
+    EXPECT_TRUE(boxes[0].text.contains(probe.errorString())) << boxes[0].text.toStdString();
+    EXPECT_EQ(boxes[0].caption, "QARN平台");
+    EXPECT_EQ(form.windowTitle(), "QARN") << "the defaults are used";
+    EXPECT_EQ(form.setup()->URL->text(), Placeholder);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(QFileInfo(ini()).isDir()) << "never written over";
     Module1::TrayRemove();
 }
 
