@@ -42,7 +42,9 @@ TerminationSignals::TerminationSignals()
     struct sigaction action{};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    // Once only: a second request ends the program the default way, should the
+    // event loop not be running to hear the first.
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
     for (const int s : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(s, &action, nullptr);
 }

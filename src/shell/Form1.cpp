@@ -182,7 +182,8 @@ bool Form1::Form_Load()
                           .arg(QDir::toNativeSeparators(INI::IniFilePath(AppKey)), *unreadable),
                       MsgBox::Buttons::Ok, MsgBox::Icon::Critical, MsgBox::AppTitle});
     }
-    return true;
+    // An end asked for while that box was open left only the box's own loop.
+    return !m_endRequested;
 }
 
 void Form1::Form_Resize()
@@ -248,6 +249,7 @@ void Form1::Timer1_Timer()
 void Form1::endOnSignal()
 {
     // The tray icon goes now; the lock goes with the window when the run ends.
+    m_endRequested = true;
     Module1::TrayRemove();
     QCoreApplication::exit(0);
 }

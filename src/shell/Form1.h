@@ -31,7 +31,8 @@ public:
     explicit Form1(QWidget* parent = nullptr);
     ~Form1() override;
 
-    // Start-up sequence; returns false in a second instance, which must end.
+    // Start-up sequence; returns false when the program must end now: in a second
+    // instance, or when asked to end (SIGTERM) before the run began.
     bool Form_Load();
     void Form_Resize();
     void EnterSiteLayout();
@@ -117,4 +118,5 @@ private:
     QPointer<Screenshot> m_capture;
     std::unique_ptr<InstanceLock> m_instanceLock;
     bool m_quitting = false;
+    bool m_endRequested = false;
 };

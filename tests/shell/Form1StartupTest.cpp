@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <X11/Xlib.h>
 
 namespace {
@@ -140,6 +142,21 @@ TEST_F(Form1Startup, UnreadableSettingsFileIsReportedOnceAndNeverWrittenOver)
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(QFileInfo(ini()).isDir()) << "never written over";
     Module1::TrayRemove();
+}
+
+TEST_F(Form1Startup, SigtermWhileTheStartUpBoxIsOpenEndsTheStart)
+{
+    // The box runs a loop of its own before the program's loop has begun: an end
+    // asked for then must still end the program, not be lost with that loop.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("QARN.ini"));
+    MsgBox::setHandler([](const MsgBox::Request&) {
+        ::raise(SIGTERM);
+        EXPECT_TRUE(TestSupport::waitUntil([] { return !Module1::Installed(); })) << "the signal reaches the event loop";
+        return MsgBox::Ok;
+    });
+    Form1 form;
+    EXPECT_FALSE(form.Form_Load());
+    EXPECT_FALSE(Module1::Installed());
 }
 
 TEST_F(Form1Startup, CloseAndMinimizeOnlyHide)
