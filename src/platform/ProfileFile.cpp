@@ -102,8 +102,7 @@ Found find(const std::vector<Line>& lines, const QByteArray& section, const QByt
 // A file as read: its byte-order mark (kept apart so that names and values
 // match behind it) and the text that follows.
 struct Loaded {
-    bool read = false; // the file was there and read whole
-    QString error;     // why a file that is there could not be read
+    QString error; // why a file that is there could not be read
     QByteArray bom;
     QByteArray body;
 
@@ -127,7 +126,6 @@ Loaded load(const QString& file)
         l.body.clear();
         return l;
     }
-    l.read = true;
     if (l.body.startsWith(Utf8Bom)) {
         l.bom = l.body.left(3);
         l.body.remove(0, 3);
