@@ -85,9 +85,8 @@ PixelLayout layoutOf(Display* dpy, const XImage* xi)
 
 // The picture held by `xi` as RGB32. Pixel sizes the converter does not read
 // (1 or 4 bits) go through Xlib's own accessor, one pixel at a time.
-QImage toPicture(Display* dpy, XImage* xi)
+QImage toPicture(XImage* xi, PixelLayout layout)
 {
-    PixelLayout layout = layoutOf(dpy, xi);
     QImage picture = layout.toRgb32(reinterpret_cast<const uchar*>(xi->data), xi->width, xi->height, xi->bytes_per_line);
     if (!picture.isNull() || xi->width <= 0 || xi->height <= 0)
         return picture;
@@ -147,12 +146,13 @@ QImage grabShared(Display* dpy, Drawable drawable, const QRect& native)
     // Removed now, freed when the last mapping goes.
     shmctl(info.shmid, IPC_RMID, nullptr);
     QImage picture;
-    if (ok && layoutOf(dpy, xi).isRgb32()) {
+    const PixelLayout layout = ok ? layoutOf(dpy, xi) : PixelLayout();
+    if (ok && layout.isRgb32()) {
         picture = QImage(reinterpret_cast<uchar*>(info.shmaddr), native.width(), native.height(), bytesPerLine,
                          QImage::Format_RGB32, detachSegment, info.shmaddr);
     } else {
         if (ok)
-            picture = toPicture(dpy, xi);
+            picture = toPicture(xi, layout);
         shmdt(info.shmaddr);
     }
     xi->data = nullptr;
@@ -172,7 +172,7 @@ QImage grabPlain(Display* dpy, Drawable drawable, const QRect& native)
     XSetErrorHandler(previous);
     if (!xi)
         return {};
-    QImage picture = g_xError ? QImage() : toPicture(dpy, xi);
+    QImage picture = g_xError ? QImage() : toPicture(xi, layoutOf(dpy, xi));
     XDestroyImage(xi);
     return picture;
 }
