@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -125,6 +126,32 @@ TEST_F(IniTest, WriteKeepsEveryLineEndAndAddsCrLfOnlyToNewLines)
         EXPECT_TRUE(INI::WriteIniString("QARN", c.key, "New")) << c.what;
         EXPECT_EQ(bytes(), c.after) << c.what;
         EXPECT_EQ(INI::ReadIniString("QARN", c.key, "d"), "New") << c.what;
+    }
+}
+
+TEST_F(IniTest, RandomLinesAndLineEndsStayAsTheyWere)
+{
+    // Whatever the file holds, a key written into a section it lacks leaves all of
+    // it in front, byte for byte; a last line without an end gets one.
+    QRandomGenerator rng(2026);
+    const char alphabet[] = {'a', 'K', '=', ' ', '\r', '\n', ';', '"', '\xff', '\x81', '\0', ']'};
+    for (int round = 0; round < 300; ++round) {
+        QByteArray content(qsizetype(rng.bounded(120)), Qt::Uninitialized);
+        for (char& c : content)
+            c = alphabet[rng.bounded(int(sizeof alphabet))];
+        put(content);
+        ASSERT_TRUE(INI::WriteIniString("QARN", "Title", "X")) << round;
+        const QByteArray after = bytes();
+        ASSERT_TRUE(after.startsWith(content)) << round;
+        const QByteArray added = after.mid(content.size());
+        const bool needsEnd = !content.isEmpty() && !content.endsWith('\n') && !content.endsWith('\r');
+        // At most a line end for the last line and a blank line before the new section.
+        const QByteArray section = "[QARN]\r\nTitle=X\r\n";
+        EXPECT_TRUE(added == section || added == "\r\n" + section || added == "\r\n\r\n" + section) << round;
+        if (needsEnd) {
+            EXPECT_TRUE(added.startsWith("\r\n")) << round;
+        }
+        EXPECT_EQ(INI::ReadIniString("QARN", "TITLE", "d"), "X") << round;
     }
 }
 
