@@ -1,3 +1,4 @@
+#include "FullDisk.h"
 #include "platform/AppPath.h"
 #include "platform/ProfileFile.h"
 #include "settings/AppKey.h"
@@ -13,10 +14,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <csignal>
 #include <cstring>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -264,20 +263,11 @@ TEST_F(IniTest, ReadOnlyFolderKeepsTheFileAndSaysWhy)
 
 TEST_F(IniTest, FullDiskKeepsTheFileAndSaysWhy)
 {
-    // A file size limit below the new file's size fails the write the way a full
-    // disk does, for root too.
     const QByteArray before = "[QARN]\r\nURL=http://keep\r\n";
     put(before);
-    rlimit old{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit tiny = old;
-    tiny.rlim_cur = 8;
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
     QString reason;
-    const bool written = INI::WriteIniString("QARN", "Title", "a title that does not fit", &reason);
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
+    bool written = true;
+    withFullDisk([&] { written = INI::WriteIniString("QARN", "Title", "a title that does not fit", &reason); });
     EXPECT_FALSE(written);
     EXPECT_TRUE(reason.contains(systemText(EFBIG))) << reason.toStdString();
     EXPECT_EQ(bytes(), before);

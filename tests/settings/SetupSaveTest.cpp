@@ -1,4 +1,5 @@
 // Saving the settings dialog when the settings file cannot be written.
+#include "FullDisk.h"
 #include "platform/MsgBox.h"
 #include "platform/ProfileFile.h"
 #include "settings/Ini.h"
@@ -11,11 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <csignal>
 #include <cstring>
 #include <functional>
-
-#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -42,20 +40,6 @@ protected:
     std::vector<MsgBox::Request> boxes;
     MsgBox::Handler previous;
 };
-
-// Runs `save` with a file size limit of a few bytes: writes fail like on a full disk.
-void withFullDisk(const std::function<void()>& save)
-{
-    rlimit old{};
-    ::getrlimit(RLIMIT_FSIZE, &old);
-    rlimit tiny = old;
-    tiny.rlim_cur = 8;
-    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
-    ::setrlimit(RLIMIT_FSIZE, &tiny);
-    save();
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, handler);
-}
 
 TEST_F(SetupSave, AFailedSaveSaysWhyAndKeepsWhatWasTyped)
 {
