@@ -1,5 +1,6 @@
 #include "output/ExcelPropertyBag.h"
 
+#include <QCryptographicHash>
 #include <QtEndian>
 
 #include <zstd.h>
@@ -36,13 +37,18 @@ namespace {
 //  21  3  zero
 //  24  4  colour count n, then n colours (QRgb)
 //  ..  4  band count k, then k frame sizes (4 bytes each)
+//  ..  8  header check: the first 8 bytes of the SHA-256 of every byte above
 //  ..     k zstd frames, one per band of rows, to the end of the block
 // Bands split the rows evenly and are filtered and compressed on their own, so
-// that they can be packed and unpacked in parallel.
-constexpr char Magic[4] = {'Q', 'P', 'B', '\x01'};
+// that they can be packed and unpacked in parallel. The frames carry their own
+// checksums; the header check covers everything that says how to read them
+// (sizes, format, layout, colours, bands), so a damaged block never reads back as
+// some other picture.
+constexpr char Magic[4] = {'Q', 'P', 'B', '\x02'};
 constexpr char Key[] = "pic";
 constexpr qsizetype KeyLength = 3;
 constexpr qsizetype FixedHeader = 28;
+constexpr qsizetype CheckBytes = 8;
 
 enum Layout : quint8 {
     Rows = 0,  // each row's bytes as the picture holds them
@@ -404,11 +410,17 @@ bool unpackBand(const Geometry& g, uchar* bits, qsizetype stride, int y0, int ro
     return src.pos == src.size;
 }
 
+QByteArray headerCheck(const char* header, qsizetype size)
+{
+    return QCryptographicHash::hash(QByteArrayView(header, size), QCryptographicHash::Sha256).left(CheckBytes);
+}
+
 QByteArray header(int width, int height, QImage::Format format, Layout layout, const QList<QRgb>& colours,
                   const std::vector<size_t>& frameSizes)
 {
     const qsizetype bands = qsizetype(frameSizes.size());
-    QByteArray h(FixedHeader + 4 * colours.size() + (bands ? 4 + 4 * bands : 0), '\0');
+    const qsizetype checked = FixedHeader + 4 * colours.size() + (bands ? 4 + 4 * bands : 0);
+    QByteArray h(checked, '\0');
     char* p = h.data();
     std::memcpy(p, Magic, 4);
     p[4] = char(KeyLength);
@@ -428,6 +440,7 @@ QByteArray header(int width, int height, QImage::Format format, Layout layout, c
         for (qsizetype b = 0; b < bands; ++b)
             putU32(p + 4 + 4 * b, quint32(frameSizes[size_t(b)]));
     }
+    h += headerCheck(h.constData(), checked);
     return h;
 }
 
@@ -520,6 +533,9 @@ QImage ExcelPropertyBag::ReadP(const QByteArray& block) const
         return {};
     const char* sizeList = p + at + 4;
     at += 4 + 4 * bands;
+    if (size < at + CheckBytes || headerCheck(p, at) != QByteArrayView(p + at, CheckBytes))
+        return {};
+    at += CheckBytes;
     std::vector<const char*> frame(static_cast<size_t>(bands));
     std::vector<size_t> frameSize(static_cast<size_t>(bands));
     for (int b = 0; b < bands; ++b) {

@@ -7,7 +7,8 @@
 // back; the capture history keeps one block per annotation step.
 //
 // A block holds a small header (magic, the key "pic", width, height, pixel format,
-// colour table) followed by the pixels as zstd frames, one per band of rows. The
+// colour table, band table) with a check over all of it, followed by the pixels as
+// zstd frames, one per band of rows, each with its own checksum. The
 // capture history keeps many full-screen pictures in memory, so the pixels are
 // filtered before compression: rows are stored as the difference to the row above,
 // and 32-bit pictures whose fourth byte is padding or opaque alpha store 3 bytes a

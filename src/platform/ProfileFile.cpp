@@ -1,11 +1,13 @@
 #include "platform/ProfileFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace ProfileFile {
@@ -13,6 +15,8 @@ namespace ProfileFile {
 namespace {
 
 constexpr const char* LegacyCodec = "GBK";
+constexpr char Utf8Bom[] = "\xEF\xBB\xBF";
+constexpr char AddedLineEnd[] = "\r\n";
 
 QByteArray trimmed(QByteArray b)
 {
@@ -25,37 +29,43 @@ bool sameName(const QByteArray& a, const QByteArray& b)
 }
 
 struct Line {
-    QByteArray text; // without the line ending
+    QByteArray text; // without the line end
+    QByteArray end;  // the line's own line end as found ("\r\n", "\n", "" on a last line)
     enum Kind { Other, Section, Key } kind = Other;
     QByteArray name;  // section or key name, trimmed
     QByteArray value; // key value, trimmed (raw bytes)
 };
 
+Line classify(QByteArray text, QByteArray end)
+{
+    Line line{std::move(text), std::move(end)};
+    const QByteArray t = trimmed(line.text);
+    if (t.startsWith('[')) {
+        const qsizetype close = t.indexOf(']');
+        line.kind = Line::Section;
+        line.name = trimmed(t.mid(1, close < 0 ? -1 : close - 1));
+    } else if (!t.isEmpty() && t[0] != ';') {
+        const qsizetype eq = t.indexOf('=');
+        line.kind = Line::Key;
+        line.name = trimmed(t.left(eq));
+        line.value = eq < 0 ? QByteArray() : trimmed(t.mid(eq + 1));
+    }
+    return line;
+}
+
 std::vector<Line> parse(const QByteArray& content)
 {
     std::vector<Line> lines;
-    if (content.isEmpty())
-        return lines;
-    const QList<QByteArray> raw = content.split('\n');
-    const qsizetype count = content.endsWith('\n') ? raw.size() - 1 : raw.size();
-    lines.reserve(count);
-    for (qsizetype i = 0; i < count; ++i) {
-        Line line;
-        line.text = raw[i];
-        if (line.text.endsWith('\r'))
-            line.text.chop(1);
-        const QByteArray t = trimmed(line.text);
-        if (t.startsWith('[')) {
-            const qsizetype close = t.indexOf(']');
-            line.kind = Line::Section;
-            line.name = trimmed(t.mid(1, close < 0 ? -1 : close - 1));
-        } else if (!t.isEmpty() && t[0] != ';') {
-            const qsizetype eq = t.indexOf('=');
-            line.kind = Line::Key;
-            line.name = trimmed(t.left(eq));
-            line.value = eq < 0 ? QByteArray() : trimmed(t.mid(eq + 1));
-        }
-        lines.push_back(std::move(line));
+    qsizetype at = 0;
+    while (at < content.size()) {
+        const qsizetype nl = content.indexOf('\n', at);
+        qsizetype textEnd = nl < 0 ? content.size() : nl;
+        const qsizetype next = nl < 0 ? content.size() : nl + 1;
+        // One CR before the end belongs to the line end (CRLF, or a lone CR closing the file).
+        if (textEnd > at && content[textEnd - 1] == '\r')
+            --textEnd;
+        lines.push_back(classify(content.mid(at, textEnd - at), content.mid(textEnd, next - textEnd)));
+        at = next;
     }
     return lines;
 }
@@ -89,13 +99,38 @@ Found find(const std::vector<Line>& lines, const QByteArray& section, const QByt
     return f;
 }
 
-QByteArray readAll(const QString& file, bool* exists = nullptr)
+// A file as read: its byte-order mark (kept apart so that names and values
+// match behind it) and the text that follows.
+struct Loaded {
+    QString error; // why a file that is there could not be read
+    QByteArray bom;
+    QByteArray body;
+
+    bool utf8() const { return !bom.isEmpty(); }
+    QByteArray encode(const QString& s) const { return utf8() ? s.toUtf8() : toLegacy(s); }
+    QString decode(const QByteArray& b) const { return utf8() ? QString::fromUtf8(b) : fromLegacy(b); }
+};
+
+Loaded load(const QString& file)
 {
+    Loaded l;
     QFile f(file);
-    const bool ok = f.open(QIODevice::ReadOnly);
-    if (exists)
-        *exists = ok;
-    return ok ? f.readAll() : QByteArray();
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (QFileInfo::exists(file))
+            l.error = f.errorString();
+        return l;
+    }
+    l.body = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        l.error = f.errorString();
+        l.body.clear();
+        return l;
+    }
+    if (l.body.startsWith(Utf8Bom)) {
+        l.bom = l.body.left(3);
+        l.body.remove(0, 3);
+    }
+    return l;
 }
 
 QByteArray unquote(const QByteArray& v)
@@ -103,6 +138,13 @@ QByteArray unquote(const QByteArray& v)
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         return v.mid(1, v.size() - 2);
     return v;
+}
+
+bool fail(QString* reason, const QString& why)
+{
+    if (reason)
+        *reason = why;
+    return false;
 }
 
 } // namespace
@@ -151,8 +193,14 @@ QByteArray toLegacy(const QString& text)
         const size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
         out.append(buf.data(), qsizetype(buf.size() - oLeft));
         if (r == size_t(-1) && errno != E2BIG) {
-            // A character the code page cannot hold (or a lone surrogate half).
-            const bool pair = inLeft >= 4 && QChar::isHighSurrogate(*reinterpret_cast<char16_t*>(in));
+            // A character the code page cannot hold, or a broken surrogate half:
+            // one "?" for it, and the unit after a lone half is read on its own.
+            const auto unit = [&](size_t i) {
+                char16_t u;
+                std::memcpy(&u, in + 2 * i, 2);
+                return u;
+            };
+            const bool pair = inLeft >= 4 && QChar::isHighSurrogate(unit(0)) && QChar::isLowSurrogate(unit(1));
             out.append('?');
             in += pair ? 4 : 2;
             inLeft -= pair ? 4 : 2;
@@ -164,11 +212,20 @@ QByteArray toLegacy(const QString& text)
 
 std::optional<QString> readString(const QString& file, const QString& section, const QString& key)
 {
-    const std::vector<Line> lines = parse(readAll(file));
-    const Found f = find(lines, toLegacy(section), toLegacy(key));
+    const Loaded text = load(file);
+    const std::vector<Line> lines = parse(text.body);
+    const Found f = find(lines, text.encode(section), text.encode(key));
     if (f.key < 0)
         return std::nullopt;
-    return fromLegacy(unquote(lines[f.key].value));
+    return text.decode(unquote(lines[f.key].value));
+}
+
+std::optional<QString> unreadable(const QString& file)
+{
+    const Loaded text = load(file);
+    if (text.error.isEmpty())
+        return std::nullopt;
+    return text.error;
 }
 
 qint64 readInt(const QString& file, const QString& section, const QString& key, qint64 fallback)
@@ -190,42 +247,58 @@ qint64 readInt(const QString& file, const QString& section, const QString& key, 
     return negative ? -n : n;
 }
 
-bool writeString(const QString& file, const QString& section, const QString& key, const QString& value)
+bool writeString(const QString& file, const QString& section, const QString& key, const QString& value,
+                 QString* reason)
 {
-    bool exists = false;
-    const QByteArray content = readAll(file, &exists);
-    if (!exists && QFile::exists(file))
-        return false; // present but unreadable: never replace what we cannot keep
-    std::vector<Line> lines = parse(content);
-    const QByteArray sec = toLegacy(section);
-    const QByteArray k = toLegacy(key);
+    const Loaded text = load(file);
+    if (!text.error.isEmpty())
+        return fail(reason, text.error); // there but unreadable: never replace what we cannot keep
+    std::vector<Line> lines = parse(text.body);
+    const QByteArray sec = text.encode(section);
+    const QByteArray k = text.encode(key);
     // A line break in a value would start new keys or sections in the file.
     QString flat = value;
     flat.replace(u'\r', u' ').replace(u'\n', u' ');
-    const QByteArray v = toLegacy(flat);
+    const QByteArray v = text.encode(flat);
 
     const Found f = find(lines, sec, k);
     if (f.key >= 0) {
-        lines[f.key].text = lines[f.key].name + '=' + v;
+        lines[f.key].text = lines[f.key].name + '=' + v; // its own line end stays
     } else if (f.section >= 0) {
-        lines.insert(lines.begin() + f.end, Line{k + '=' + v});
+        lines.insert(lines.begin() + f.end, classify(k + '=' + v, AddedLineEnd));
     } else {
         if (!lines.empty() && !trimmed(lines.back().text).isEmpty())
-            lines.push_back(Line{});
-        lines.push_back(Line{'[' + sec + ']'});
-        lines.push_back(Line{k + '=' + v});
+            lines.push_back(classify({}, AddedLineEnd));
+        lines.push_back(classify('[' + sec + ']', AddedLineEnd));
+        lines.push_back(classify(k + '=' + v, AddedLineEnd));
     }
 
-    QByteArray out;
-    out.reserve(content.size() + v.size() + k.size() + 16);
-    for (const Line& l : lines)
-        out += l.text + "\r\n";
+    QByteArray out = text.bom;
+    out.reserve(text.bom.size() + text.body.size() + v.size() + k.size() + sec.size() + 16);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        out += lines[i].text;
+        // A last line without a line end gets one when lines now follow it.
+        out += lines[i].end.isEmpty() && i + 1 < lines.size() ? QByteArray(AddedLineEnd) : lines[i].end;
+    }
 
+    // Unbuffered: QSaveFile's commit() does not notice a buffer flush that fails
+    // (a full disk would rename a cut-off file into place), and a short write is
+    // retried so that the failing one reports the system's reason.
     QSaveFile save(file);
-    if (!save.open(QIODevice::WriteOnly))
-        return false;
-    save.write(out);
-    return save.commit();
+    if (!save.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail(reason, save.errorString());
+    for (qsizetype done = 0; done < out.size();) {
+        const qint64 n = save.write(out.constData() + done, out.size() - done);
+        if (n <= 0) {
+            const QString why = save.errorString();
+            save.cancelWriting();
+            return fail(reason, why);
+        }
+        done += qsizetype(n);
+    }
+    if (!save.commit())
+        return fail(reason, save.errorString());
+    return true;
 }
 
 }

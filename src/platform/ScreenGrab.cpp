@@ -1,5 +1,7 @@
 #include "platform/ScreenGrab.h"
 
+#include "platform/PixelLayout.h"
+
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -11,7 +13,9 @@
 #include <sys/mman.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace ScreenGrab {
 
@@ -50,24 +54,68 @@ QRect nativeRect(QScreen* screen, QSize size)
             QSize(int(std::lround(size.width() * dpr)), int(std::lround(size.height() * dpr)))};
 }
 
-// The pixels of `drawable` in `native` through a shared-memory image. The
-// picture's pixels stay in the segment (already marked for removal), which is
-// released with the last copy of the picture.
+// How the screen's pixels come out of the server: the default visual's colours in
+// the image's pixel size and byte order. (Images of pixmaps carry no masks of their
+// own, so they always come from the visual.)
+PixelLayout layoutOf(Display* dpy, const XImage* xi)
+{
+    PixelLayout l;
+    l.bitsPerPixel = xi->bits_per_pixel;
+    l.msbFirst = xi->byte_order == MSBFirst;
+    const int screen = DefaultScreen(dpy);
+    Visual* visual = DefaultVisual(dpy, screen);
+    if (visual->c_class == TrueColor || visual->c_class == DirectColor) {
+        l.redMask = quint32(visual->red_mask);
+        l.greenMask = quint32(visual->green_mask);
+        l.blueMask = quint32(visual->blue_mask);
+        return l;
+    }
+    // A colour-mapped screen: each pixel value names an entry of the colour map.
+    const int entries = std::min(visual->map_entries, 1 << 12);
+    std::vector<XColor> colours(size_t(std::max(entries, 0)));
+    for (int i = 0; i < entries; ++i)
+        colours[size_t(i)].pixel = static_cast<unsigned long>(i);
+    if (entries > 0)
+        XQueryColors(dpy, DefaultColormap(dpy, screen), colours.data(), entries);
+    l.colours.reserve(entries);
+    for (const XColor& c : colours)
+        l.colours.append(qRgb(c.red >> 8, c.green >> 8, c.blue >> 8));
+    return l;
+}
+
+// The picture held by `xi` as RGB32. Pixel sizes the converter does not read
+// (1 or 4 bits) go through Xlib's own accessor, one pixel at a time.
+QImage toPicture(XImage* xi, PixelLayout layout)
+{
+    QImage picture = layout.toRgb32(reinterpret_cast<const uchar*>(xi->data), xi->width, xi->height, xi->bytes_per_line);
+    if (!picture.isNull() || xi->width <= 0 || xi->height <= 0)
+        return picture;
+    std::vector<quint32> values(size_t(xi->width) * size_t(xi->height));
+    for (int y = 0; y < xi->height; ++y)
+        for (int x = 0; x < xi->width; ++x)
+            values[size_t(y) * size_t(xi->width) + size_t(x)] = quint32(XGetPixel(xi, x, y));
+    layout.bitsPerPixel = 32;
+    layout.msbFirst = QSysInfo::ByteOrder == QSysInfo::BigEndian;
+    return layout.toRgb32(reinterpret_cast<const uchar*>(values.data()), xi->width, xi->height, qsizetype(xi->width) * 4);
+}
+
+// The pixels of `drawable` in `native` through a shared-memory image. Pictures
+// in the server's usual 32-bit layout keep their pixels in the segment (already
+// marked for removal), which is released with the last copy of the picture;
+// every other layout is converted and the segment let go at once.
 QImage grabShared(Display* dpy, Drawable drawable, const QRect& native)
 {
     if (!XShmQueryExtension(dpy))
         return {};
     const int screen = DefaultScreen(dpy);
     XShmSegmentInfo info{};
-    XImage* xi = XShmCreateImage(dpy, DefaultVisual(dpy, screen), DefaultDepth(dpy, screen), ZPixmap, nullptr,
-                                 &info, native.width(), native.height());
+    XImage* xi = XShmCreateImage(dpy, DefaultVisual(dpy, screen), unsigned(DefaultDepth(dpy, screen)), ZPixmap, nullptr,
+                                 &info, unsigned(native.width()), unsigned(native.height()));
     if (!xi)
         return {};
-    const bool rgb32 = xi->bits_per_pixel == 32 && xi->byte_order == LSBFirst && xi->red_mask == 0xff0000
-        && xi->green_mask == 0xff00 && xi->blue_mask == 0xff;
     const int bytesPerLine = xi->bytes_per_line;
     const size_t size = size_t(bytesPerLine) * size_t(native.height());
-    info.shmid = rgb32 ? shmget(IPC_PRIVATE, size, IPC_CREAT | 0600) : -1;
+    info.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
     if (info.shmid < 0) {
         XDestroyImage(xi);
         return {};
@@ -97,16 +145,48 @@ QImage grabShared(Display* dpy, Drawable drawable, const QRect& native)
     XSetErrorHandler(previous);
     // Removed now, freed when the last mapping goes.
     shmctl(info.shmid, IPC_RMID, nullptr);
+    QImage picture;
+    const PixelLayout layout = ok ? layoutOf(dpy, xi) : PixelLayout();
+    if (ok && layout.isRgb32()) {
+        picture = QImage(reinterpret_cast<uchar*>(info.shmaddr), native.width(), native.height(), bytesPerLine,
+                         QImage::Format_RGB32, detachSegment, info.shmaddr);
+    } else {
+        if (ok)
+            picture = toPicture(xi, layout);
+        shmdt(info.shmaddr);
+    }
     xi->data = nullptr;
     XDestroyImage(xi);
-    if (!ok) {
-        shmdt(info.shmaddr);
-        return {};
-    }
-    return QImage(reinterpret_cast<uchar*>(info.shmaddr), native.width(), native.height(), bytesPerLine,
-                  QImage::Format_RGB32, detachSegment, info.shmaddr);
+    return picture;
 }
 
+// The same without shared memory (a remote server, or one without the extension).
+QImage grabPlain(Display* dpy, Drawable drawable, const QRect& native)
+{
+    XSync(dpy, False);
+    g_xError = false;
+    auto* previous = XSetErrorHandler(noteError);
+    XImage* xi = XGetImage(dpy, drawable, native.x(), native.y(), unsigned(native.width()), unsigned(native.height()),
+                           AllPlanes, ZPixmap);
+    XSync(dpy, False);
+    XSetErrorHandler(previous);
+    if (!xi)
+        return {};
+    QImage picture = g_xError ? QImage() : toPicture(xi, layoutOf(dpy, xi));
+    XDestroyImage(xi);
+    return picture;
+}
+
+}
+
+QImage grabDrawable(Display* dpy, unsigned long drawable, const QRect& area)
+{
+    if (!dpy || !drawable || area.isEmpty())
+        return {};
+    QImage picture = grabShared(dpy, drawable, area);
+    if (picture.isNull())
+        picture = grabPlain(dpy, drawable, area);
+    return picture;
 }
 
 QImage grab(QScreen* screen, QSize size)
@@ -118,7 +198,7 @@ QImage grab(QScreen* screen, QSize size)
     const QRect native = nativeRect(screen, size);
     QImage picture;
     if (Display* dpy = display())
-        picture = grabShared(dpy, RootWindow(dpy, DefaultScreen(dpy)), native);
+        picture = grabDrawable(dpy, RootWindow(dpy, DefaultScreen(dpy)), native);
     if (picture.isNull()) {
         picture = screen->grabWindow(0, 0, 0, size.width(), size.height()).toImage();
         if (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32_Premultiplied)
@@ -165,15 +245,7 @@ QImage fetch(unsigned long frozen, QScreen* screen, QSize size)
     if (!dpy || !frozen || !screen)
         return {};
     const QRect native(QPoint(), nativeRect(screen, size).size());
-    QImage picture = grabShared(dpy, frozen, native);
-    if (picture.isNull()) { // no shared memory with the server: the slow way
-        if (XImage* xi = XGetImage(dpy, frozen, 0, 0, unsigned(native.width()), unsigned(native.height()), AllPlanes, ZPixmap)) {
-            if (xi->bits_per_pixel == 32 && xi->byte_order == LSBFirst && xi->red_mask == 0xff0000)
-                picture = QImage(reinterpret_cast<const uchar*>(xi->data), xi->width, xi->height, xi->bytes_per_line,
-                                 QImage::Format_RGB32).copy();
-            XDestroyImage(xi);
-        }
-    }
+    QImage picture = grabDrawable(dpy, frozen, native);
     picture.setDevicePixelRatio(screen->devicePixelRatio());
     return picture;
 }

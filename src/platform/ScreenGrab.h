@@ -5,15 +5,18 @@
 
 #include <functional>
 
+class QRect;
 class QScreen;
+struct _XDisplay;
 
 // A copy of the screen's pixels, taken before the capture window shows.
 namespace ScreenGrab {
 
 // The pixels from the screen's origin over `size` window pixels, at the screen's
 // native resolution: the picture carries the screen's device pixel ratio. On X11
-// it comes from a shared-memory image of the root window (no further copy);
-// elsewhere, or when that fails, from QScreen::grabWindow.
+// it comes from the root window through grabDrawable() (in the server's usual
+// 32-bit layout without a further copy); elsewhere, or when that fails, from
+// QScreen::grabWindow.
 QImage grab(QScreen* screen, QSize size);
 
 // On X11 the screen can also be frozen on the X server: a server-side copy (no
@@ -28,6 +31,12 @@ void showAsBackground(unsigned long window, unsigned long frozen);
 QImage fetch(unsigned long frozen, QScreen* screen, QSize size);
 // Gives the server's copy back; the window (if any) loses its background.
 void release(unsigned long window, unsigned long frozen);
+
+// The pixels of an X drawable (the root window or a frozen copy) in `area`, as an
+// RGB32 picture whatever pixel layout the server uses (16-bit, 24-bit, 30-bit,
+// colour-mapped...): through shared memory when the server offers it, otherwise
+// through a plain image request. A null picture when both fail.
+QImage grabDrawable(_XDisplay* display, unsigned long drawable, const QRect& area);
 
 // Tests put a known picture in the screen's place; an empty function restores
 // the real grab.

@@ -37,9 +37,9 @@ std::optional<qint16> ReadIniInt(const QString& section, const QString& key, int
     return qint16(value);
 }
 
-void WriteIniString(const QString& section, const QString& key, const QString& value)
+bool WriteIniString(const QString& section, const QString& key, const QString& value, QString* reason)
 {
-    ProfileFile::writeString(settingsFile(), section, key, value);
+    return ProfileFile::writeString(settingsFile(), section, key, value, reason);
 }
 
 QString FormatIniInt(int value)
@@ -47,9 +47,14 @@ QString FormatIniInt(int value)
     return value < 0 ? QString::number(value) : u' ' + QString::number(value);
 }
 
-void WriteIniInt(const QString& section, const QString& key, int value)
+bool WriteIniInt(const QString& section, const QString& key, int value, QString* reason)
 {
-    WriteIniString(section, key, FormatIniInt(value));
+    return WriteIniString(section, key, FormatIniInt(value), reason);
+}
+
+std::optional<QString> UnreadableReason()
+{
+    return ProfileFile::unreadable(settingsFile());
 }
 
 }

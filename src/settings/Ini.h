@@ -17,11 +17,18 @@ QString ReadIniString(const QString& section, const QString& key, const QString&
 // skip the step, as they skip any failing step).
 std::optional<qint16> ReadIniInt(const QString& section, const QString& key, int fallback);
 
-void WriteIniString(const QString& section, const QString& key, const QString& value);
+// Returns false when the value could not be written (read-only folder, full disk,
+// a settings file that is there but cannot be read); `reason` then says why, in the
+// system's words, so that a caller can tell the user.
+bool WriteIniString(const QString& section, const QString& key, const QString& value, QString* reason = nullptr);
 
 // Numbers are written the way a numeric-to-text conversion with a sign slot does:
 // " 0", " 5", "-1".
-void WriteIniInt(const QString& section, const QString& key, int value);
+bool WriteIniInt(const QString& section, const QString& key, int value, QString* reason = nullptr);
 QString FormatIniInt(int value);
+
+// Why the settings file cannot be read although it is there (reads then give the
+// defaults and writes leave it alone); nothing when it is readable or missing.
+std::optional<QString> UnreadableReason();
 
 }

@@ -1,5 +1,6 @@
 #include "settings/Setup.h"
 
+#include "platform/MsgBox.h"
 #include "platform/Twips.h"
 #include "platform/WebBrowser.h"
 #include "settings/AppKey.h"
@@ -7,6 +8,7 @@
 #include "settings/SetupRules.h"
 #include "shell/Form1.h"
 
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,8 +81,14 @@ void Setup::Form_Activate()
 void Setup::Command1_Click()
 {
     URL->setText(SetupRules::addressToSave(URL->text()));
-    INI::WriteIniString(AppKey, QStringLiteral("URL"), URL->text());
-    INI::WriteIniString(AppKey, QStringLiteral("Title"), Title->text());
+    QString reason;
+    if (!INI::WriteIniString(AppKey, QStringLiteral("URL"), URL->text(), &reason)
+        || !INI::WriteIniString(AppKey, QStringLiteral("Title"), Title->text(), &reason)) {
+        // Nothing typed is lost: the dialog stays open with its fields as they are.
+        MsgBox::show({QStringLiteral("设置未能保存到 %1：\n%2").arg(QDir::toNativeSeparators(INI::IniFilePath(AppKey)), reason),
+                      MsgBox::Buttons::Ok, MsgBox::Icon::Critical, MsgBox::AppTitle});
+        return;
+    }
     if (Form1* form = mainWindow()) {
         form->WebBrowser2->hide();
         form->show();

@@ -1,8 +1,10 @@
 #include "shell/Form1.h"
 
 #include "platform/AppPath.h"
+#include "platform/InstanceLock.h"
 #include "platform/MsgBox.h"
 #include "platform/NameCache.h"
+#include "platform/TerminationSignals.h"
 #include "platform/Twips.h"
 #include "platform/WebBrowser.h"
 #include "settings/About.h"
@@ -39,14 +41,17 @@ QSize screenTwips()
 }
 
 // One running copy per executable and user; the first copy is never contacted.
-std::unique_ptr<QLockFile> takeInstanceLock()
+// Nothing when another copy runs; a lock that cannot be had at all (no private
+// folder for it) does not keep the program from starting.
+std::unique_ptr<InstanceLock> takeInstanceLock(bool* otherCopy)
 {
     const QByteArray key = QCryptographicHash::hash(AppPath::executable().toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    auto lock = std::make_unique<QLockFile>(QDir::tempPath() + u"/qarn-" + QString::number(::getuid()) + u'-' + QString::fromLatin1(key) + u".lock");
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0))
-        return nullptr;
-    return lock;
+    auto lock = std::make_unique<InstanceLock>(u"qarn-" + QString::fromLatin1(key) + u".lock");
+    const InstanceLock::State state = lock->tryLock();
+    *otherCopy = state == InstanceLock::State::HeldElsewhere;
+    if (state == InstanceLock::State::Unavailable)
+        qWarning("qarn: starting without the single-instance lock (%s)", qPrintable(lock->error()));
+    return state == InstanceLock::State::Acquired ? std::move(lock) : nullptr;
 }
 
 }
@@ -138,14 +143,19 @@ bool Form1::Form_Load()
     // Every step is independent: one that fails is skipped and the next one runs.
     NameCache::flush();                                                           // 1
     AppKey = QStringLiteral("QARN");                                              // 2
+    // A settings file that is there but cannot be read gives the defaults below
+    // and is never written over; the user hears of it once, at the end.
+    const std::optional<QString> unreadable = INI::UnreadableReason();
     m_setup->Title->setText(INI::ReadIniString(AppKey, QStringLiteral("TITLE"), QStringLiteral("QARN"))); // 3
     setWindowTitle(m_setup->Title->text());                                       // 4
-    m_instanceLock = takeInstanceLock();                                          // 5
-    if (!m_instanceLock) {
+    bool otherCopy = false;                                                       // 5
+    m_instanceLock = takeInstanceLock(&otherCopy);
+    if (otherCopy) {
         MsgBox::show({m_setup->Title->text() + QStringLiteral("已经启动，请查看托盘图标！"), MsgBox::Buttons::Ok,
                       MsgBox::Icon::None, MsgBox::AppTitle});
         return false;
     }
+    connect(TerminationSignals::instance(), &TerminationSignals::received, this, &Form1::endOnSignal);
     Form_Resize();                                                                // 6
     mnuTray->menuAction()->setVisible(false);                                     // 7
     Module1::TrayInstall(this, mnuTray);                                          // 8
@@ -167,7 +177,13 @@ bool Form1::Form_Load()
     show();                                                                       // 20
     Timer3.start();
     Timer2.start();
-    return true;
+    if (unreadable) {
+        MsgBox::show({QStringLiteral("无法读取设置文件 %1：\n%2\n本次使用默认设置，该文件不会被改写。")
+                          .arg(QDir::toNativeSeparators(INI::IniFilePath(AppKey)), *unreadable),
+                      MsgBox::Buttons::Ok, MsgBox::Icon::Critical, MsgBox::AppTitle});
+    }
+    // An end asked for while that box was open left only the box's own loop.
+    return !m_endRequested;
 }
 
 void Form1::Form_Resize()
@@ -227,6 +243,14 @@ void Form1::Timer1_Timer()
 {
     // The end of the run: no further handlers, no settings written.
     Timer1.stop();
+    QCoreApplication::exit(0);
+}
+
+void Form1::endOnSignal()
+{
+    // The tray icon goes now; the lock goes with the window when the run ends.
+    m_endRequested = true;
+    Module1::TrayRemove();
     QCoreApplication::exit(0);
 }
 

@@ -3,7 +3,6 @@
 #include "capture/CaptureHost.h"
 #include "platform/StdPicture.h"
 
-#include <QLockFile>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
@@ -11,6 +10,7 @@
 #include <memory>
 
 class About;
+class InstanceLock;
 class QAction;
 class QMenu;
 class Screenshot;
@@ -32,7 +32,8 @@ public:
     explicit Form1(QWidget* parent = nullptr);
     ~Form1() override;
 
-    // Start-up sequence; returns false in a second instance, which must end.
+    // Start-up sequence; returns false when the program must end now: in a second
+    // instance, or when asked to end (SIGTERM) before the run began.
     bool Form_Load();
     void Form_Resize();
     void EnterSiteLayout();
@@ -116,10 +117,12 @@ private:
     void buildMenus();
     void Timer1_Timer();
     void Timer3_Timer();
+    void endOnSignal(); // SIGTERM and the like: end now, tidily
 
     Setup* m_setup = nullptr;
     QPointer<About> m_about;
     QPointer<Screenshot> m_capture;
-    std::unique_ptr<QLockFile> m_instanceLock;
+    std::unique_ptr<InstanceLock> m_instanceLock;
     bool m_quitting = false;
+    bool m_endRequested = false;
 };

@@ -155,4 +155,64 @@ TEST(ExcelPropertyBag, BadBlocksReadAsNull)
     }
 }
 
+// The header's length: fixed part, colours, band table and its check.
+qsizetype headerLength(const QByteArray& block)
+{
+    const qsizetype colours = qFromLittleEndian<quint32>(block.constData() + 24);
+    const qsizetype bands = qFromLittleEndian<quint32>(block.constData() + 28 + 4 * colours);
+    return 28 + 4 * colours + 4 + 4 * bands + 8;
+}
+
+TEST(ExcelPropertyBag, HeadersThatStillFitTheirPixelsReadAsNull)
+{
+    // Changes that keep every size consistent, so that only a check over the whole
+    // header can tell: these once read back as some other picture.
+    const ExcelPropertyBag bag;
+    QRandomGenerator rng(15);
+    QImage indexed = OutputPictures::randomPixels(40, 20, QImage::Format_Indexed8, rng);
+    QByteArray good;
+    bag.WriteP(good, indexed);
+    ASSERT_TRUE(bag.ReadP(good) == indexed);
+    QByteArray argb;
+    bag.WriteP(argb, OutputPictures::randomPixels(40, 20, QImage::Format_ARGB32, rng));
+    struct Case { const char* what; QByteArray block; std::function<void(QByteArray&)> spoil; };
+    const Case cases[] = {
+        {"one colour of the table", good, [](QByteArray& b) { putU32(b, 28, 0xff123456); }},
+        {"width and height swapped", good, [](QByteArray& b) { putU32(b, 8, 20); putU32(b, 12, 40); }},
+        {"another format of the same depth", good, [](QByteArray& b) { putU32(b, 16, QImage::Format_Grayscale8); }},
+        {"premultiplied instead of straight alpha", argb, [](QByteArray& b) { putU32(b, 16, QImage::Format_ARGB32_Premultiplied); }},
+        {"RGBA instead of ARGB", argb, [](QByteArray& b) { putU32(b, 16, QImage::Format_RGBA8888); }},
+    };
+    for (const Case& c : cases) {
+        QByteArray bad = c.block;
+        c.spoil(bad);
+        EXPECT_TRUE(bag.ReadP(bad).isNull()) << c.what;
+    }
+}
+
+TEST(ExcelPropertyBag, EveryFlippedHeaderBitReadsAsNull)
+{
+    const ExcelPropertyBag bag;
+    QRandomGenerator rng(16);
+    // A colour table, and a picture of several bands with a band table.
+    for (const QImage& picture : {OutputPictures::randomPixels(13, 7, QImage::Format_Indexed8, rng),
+                                  OutputPictures::randomPixels(1200, 1800, QImage::Format_ARGB32, rng)}) {
+        QByteArray good;
+        bag.WriteP(good, picture);
+        ASSERT_TRUE(bag.ReadP(good) == picture);
+        const qsizetype header = headerLength(good);
+        ASSERT_LT(header, good.size());
+        int readBack = 0;
+        for (qsizetype at = 0; at < header; ++at) {
+            for (int bit = 0; bit < 8; ++bit) {
+                QByteArray bad = good;
+                bad[at] = char(bad[at] ^ (1 << bit));
+                if (!bag.ReadP(bad).isNull())
+                    ++readBack;
+            }
+        }
+        EXPECT_EQ(readBack, 0) << "format " << picture.format() << ", header of " << header << " bytes";
+    }
+}
+
 }

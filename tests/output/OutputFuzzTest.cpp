@@ -78,10 +78,8 @@ TEST(OutputFuzz, SpoiltBlocksNeverCrash)
             break;
         }
         const QImage back = bag.ReadP(block);
-        if (!back.isNull()) {
-            // What decodes is a whole picture of sane size.
-            EXPECT_LE(back.sizeInBytes(), qsizetype(1) << 30);
-        }
+        // A spoilt block is no picture; only a change that changed nothing reads back.
+        EXPECT_TRUE(back.isNull() || back == picture) << "seed " << seed() << " round " << i;
     }
 }
 
@@ -109,7 +107,7 @@ TEST(OutputFuzz, SpoiltBandedBlocksNeverCrash)
             block[rng.bounded(48)] = char(rng.generate());
         }
         const QImage back = bag.ReadP(block);
-        EXPECT_TRUE(back.isNull() || back.size() == picture.size()) << "round " << i;
+        EXPECT_TRUE(back.isNull() || back == picture) << "round " << i;
     }
 }
 
@@ -123,7 +121,7 @@ TEST(OutputFuzz, RandomBytesAreNoBlock)
             c = char(rng.generate());
         // Half of them start like a block, to get past the magic and the key.
         if (rng.bounded(2) && bytes.size() >= 8)
-            bytes.replace(0, 8, QByteArray("QPB\x01\x03pic", 8));
+            bytes.replace(0, 8, QByteArray("QPB\x02\x03pic", 8));
         EXPECT_TRUE(bag.ReadP(bytes).isNull());
     }
 }

@@ -1,3 +1,4 @@
+#include "FullDisk.h"
 #include "platform/AppPath.h"
 #include "platform/ProfileFile.h"
 #include "settings/AppKey.h"
@@ -5,9 +6,15 @@
 #include "support/AppFolderTest.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <cstring>
 
 #include <unistd.h>
 
@@ -88,7 +95,7 @@ TEST_F(IniTest, ChineseTitleIsStoredInTheLegacyCodePage)
 TEST_F(IniTest, WriteKeepsOtherSectionsCommentsAndJunk)
 {
     const QByteArray before =
-        "; company settings\n[Other]\nkey = v\n\n[QARN]\nTITLE=Old\n\xff\xfe junk\nURL=http://x\n[Tail]\na=1\n";
+        "; company settings\r\n[Other]\r\nkey = v\r\n\r\n[QARN]\r\nTITLE=Old\r\n\xff\xfe junk\r\nURL=http://x\r\n[Tail]\r\na=1\r\n";
     put(before);
     INI::WriteIniString("QARN", "Title", "New");
     INI::WriteIniString("QARN", "Extra", "1");
@@ -98,6 +105,85 @@ TEST_F(IniTest, WriteKeepsOtherSectionsCommentsAndJunk)
               "URL=http://x\r\nExtra=1\r\n[Tail]\r\na=1\r\n\r\n[Fresh]\r\nk=v\r\n");
     EXPECT_EQ(INI::ReadIniString("Other", "KEY", "d"), "v");
     EXPECT_EQ(INI::ReadIniString("QARN", "URL", "d"), "http://x");
+}
+
+TEST_F(IniTest, WriteKeepsEveryLineEndAndAddsCrLfOnlyToNewLines)
+{
+    struct Case { const char* what; QByteArray before; const char* key; QByteArray after; };
+    const Case cases[] = {
+        {"LF file, key replaced", "; c\n[QARN]\nTITLE=Old\nURL=u\n", "Title", "; c\n[QARN]\nTITLE=New\nURL=u\n"},
+        {"LF file, key added", "[QARN]\nURL=u\n[Tail]\na=1\n", "Extra", "[QARN]\nURL=u\nExtra=New\r\n[Tail]\na=1\n"},
+        {"LF file, section added", "[Other]\nk=v\n", "Extra", "[Other]\nk=v\n\r\n[QARN]\r\nExtra=New\r\n"},
+        {"mixed ends", "[QARN]\r\nA=1\nTITLE=Old\r\nB=2\n", "Title", "[QARN]\r\nA=1\nTITLE=New\r\nB=2\n"},
+        {"last line without end, replaced", "[QARN]\nTITLE=Old", "Title", "[QARN]\nTITLE=New"},
+        {"last line without end, key added", "[QARN]\nURL=u", "Extra", "[QARN]\nURL=u\r\nExtra=New\r\n"},
+        {"CR CR LF and a lone CR kept", "x\ry\r\r\n[QARN]\nTITLE=Old\r", "Title", "x\ry\r\r\n[QARN]\nTITLE=New\r"},
+        {"binary junk with bare LFs", "\x01\n\x02\xff\n[QARN]\nTITLE=Old\n", "Title", "\x01\n\x02\xff\n[QARN]\nTITLE=New\n"},
+    };
+    for (const Case& c : cases) {
+        put(c.before);
+        EXPECT_TRUE(INI::WriteIniString("QARN", c.key, "New")) << c.what;
+        EXPECT_EQ(bytes(), c.after) << c.what;
+        EXPECT_EQ(INI::ReadIniString("QARN", c.key, "d"), "New") << c.what;
+    }
+}
+
+TEST_F(IniTest, RandomLinesAndLineEndsStayAsTheyWere)
+{
+    // Whatever the file holds, a key written into a section it lacks leaves all of
+    // it in front, byte for byte; a last line without an end gets one.
+    QRandomGenerator rng(2026);
+    const char alphabet[] = {'a', 'K', '=', ' ', '\r', '\n', ';', '"', '\xff', '\x81', '\0', ']'};
+    for (int round = 0; round < 300; ++round) {
+        QByteArray content(qsizetype(rng.bounded(120)), Qt::Uninitialized);
+        for (char& c : content)
+            c = alphabet[rng.bounded(int(sizeof alphabet))];
+        put(content);
+        ASSERT_TRUE(INI::WriteIniString("QARN", "Title", "X")) << round;
+        const QByteArray after = bytes();
+        ASSERT_TRUE(after.startsWith(content)) << round;
+        const QByteArray added = after.mid(content.size());
+        const bool needsEnd = !content.isEmpty() && !content.endsWith('\n') && !content.endsWith('\r');
+        // At most a line end for the last line and a blank line before the new section.
+        const QByteArray section = "[QARN]\r\nTitle=X\r\n";
+        EXPECT_TRUE(added == section || added == "\r\n" + section || added == "\r\n\r\n" + section) << round;
+        if (needsEnd) {
+            EXPECT_TRUE(added.startsWith("\r\n")) << round;
+        }
+        EXPECT_EQ(INI::ReadIniString("QARN", "TITLE", "d"), "X") << round;
+    }
+}
+
+TEST_F(IniTest, Utf8ByteOrderMarkIsSkippedOnReadAndKeptOnWrite)
+{
+    // An editor saved the file as UTF-8 with a mark: its text is UTF-8.
+    const QByteArray bom = "\xEF\xBB\xBF";
+    put(bom + QString("[QARN]\r\nTitle=澜柯 Ünïcode\r\nURL=http://oa.example/\r\n").toUtf8());
+    EXPECT_EQ(INI::ReadIniString("QARN", "TITLE", "QARN"), "澜柯 Ünïcode");
+    EXPECT_EQ(INI::ReadIniString("QARN", "URL", "about:x"), "http://oa.example/");
+    EXPECT_TRUE(INI::WriteIniString("QARN", "Title", "新公司"));
+    INI::WriteIniInt("QARN", "AUTORUN", -1);
+    EXPECT_EQ(bytes(), bom + QString("[QARN]\r\nTitle=新公司\r\nURL=http://oa.example/\r\nAUTORUN=-1\r\n").toUtf8());
+    EXPECT_EQ(INI::ReadIniInt("QARN", "AUTORUN", 0), -1);
+}
+
+TEST_F(IniTest, BrokenSurrogateBecomesOneQuestionMarkAndNothingElseGoes)
+{
+    const auto text = [](std::initializer_list<char16_t> units) { return QString(reinterpret_cast<const QChar*>(units.begin()), qsizetype(units.size())); };
+    struct Case { QString value; QByteArray stored; };
+    const Case cases[] = {
+        {text({0xD800, u'A', u'B'}), "?AB"},          // lone high half before ordinary text
+        {text({u'A', 0xD800}), "A?"},                 // lone high half at the end
+        {text({0xDC00, u'B'}), "?B"},                 // lone low half
+        {text({0xD800, 0xD800, u'A'}), "??A"},        // two high halves
+        {text({u'x', 0xD83D, 0xDE00, u'y'}), "x?y"},  // a whole pair GBK cannot hold: one "?"
+        {text({0x6F9C, 0xD800, 0x67EF}), "\xC0\xBD?\xBF\xC2"}, // Chinese around a broken half
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ProfileFile::toLegacy(c.value), c.stored);
+        INI::WriteIniString("QARN", "Title", c.value);
+        EXPECT_EQ(bytes(), "[QARN]\r\nTitle=" + c.stored + "\r\n");
+    }
 }
 
 TEST_F(IniTest, ValueWithLineBreakCannotAddKeys)
@@ -115,22 +201,77 @@ TEST_F(IniTest, BinaryJunkFileStillReadsAndKeepsItsBytes)
     junk.replace('[', '(');
     put(junk);
     EXPECT_EQ(INI::ReadIniString("QARN", "TITLE", "QARN"), "QARN");
-    EXPECT_TRUE(bytes().contains("[QARN]\r\nTITLE=QARN\r\n"));
-    QByteArray kept = junk;
-    kept.replace("\r\n", "\n").replace("\n", "\r\n");
-    EXPECT_TRUE(bytes().startsWith(kept));
+    EXPECT_TRUE(bytes().startsWith(junk)) << "every byte of the junk stays, no CR added";
+    EXPECT_TRUE(bytes().endsWith("[QARN]\r\nTITLE=QARN\r\n"));
 }
 
-TEST_F(IniTest, ReadOnlyFolderLosesNothingAndSaysNothing)
+// Runs one test of this program again as the unprivileged user "nobody" (from a
+// copy of the program that nobody may run, with a temporary folder nobody may
+// write to) and expects it to pass there.
+void runAsNobody(const QString& test)
 {
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    ASSERT_FALSE(setpriv.isEmpty()) << "setpriv (util-linux) is needed to run this as root";
+    QTemporaryDir place;
+    ASSERT_TRUE(place.isValid());
+    const auto everyone = QFileDevice::Permissions(0x7777); // rwx for owner, user, group and others
+    ASSERT_TRUE(QFile::setPermissions(place.path(), everyone));
+    const QString bin = place.filePath("tests");
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), bin));
+    ASSERT_TRUE(QFile::setPermissions(bin, everyone));
+    ASSERT_TRUE(QDir(place.path()).mkdir("tmp"));
+    ASSERT_TRUE(QFile::setPermissions(place.filePath("tmp"), everyone));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", place.filePath("tmp"));
+    env.insert("HOME", place.filePath("tmp"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.remove("XDG_RUNTIME_DIR");
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", "--", bin, "--gtest_filter=" + test});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString out = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+}
+
+// The system's own words for an error number.
+QString systemText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+TEST_F(IniTest, ReadOnlyFolderKeepsTheFileAndSaysWhy)
+{
+    // Root writes into read-only folders: there the case runs again as nobody.
+    if (::geteuid() == 0) {
+        runAsNobody("IniTest.ReadOnlyFolderKeepsTheFileAndSaysWhy");
+        return;
+    }
     put("[QARN]\r\nURL=http://keep\r\n");
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
-    INI::WriteIniString("QARN", "Title", "X");
+    QString reason;
+    EXPECT_FALSE(INI::WriteIniString("QARN", "Title", "X", &reason));
+    EXPECT_TRUE(reason.contains(systemText(EACCES))) << reason.toStdString();
     EXPECT_EQ(bytes(), "[QARN]\r\nURL=http://keep\r\n");
     EXPECT_EQ(INI::ReadIniString("QARN", "TITLE", "QARN"), "QARN");
+    EXPECT_EQ(INI::UnreadableReason(), std::nullopt) << "readable, only not writable";
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST_F(IniTest, FullDiskKeepsTheFileAndSaysWhy)
+{
+    const QByteArray before = "[QARN]\r\nURL=http://keep\r\n";
+    put(before);
+    QString reason;
+    bool written = true;
+    withFullDisk([&] { written = INI::WriteIniString("QARN", "Title", "a title that does not fit", &reason); });
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(reason.contains(systemText(EFBIG))) << reason.toStdString();
+    EXPECT_EQ(bytes(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"QARN.ini"}) << "no temporary file left";
 }
 
 TEST_F(IniTest, MissingFolderReadsDefaultsWithoutWriting)
@@ -141,12 +282,25 @@ TEST_F(IniTest, MissingFolderReadsDefaultsWithoutWriting)
     EXPECT_FALSE(QFile::exists(dir.filePath("gone/QARN.ini")));
 }
 
-TEST_F(IniTest, UnreadableFileIsNeverReplaced)
+TEST_F(IniTest, UnreadableFileIsNeverReplacedAndSaysWhy)
 {
     // A folder where the file should be: reads give defaults, writes change nothing.
     ASSERT_TRUE(QDir(dir.path()).mkdir("QARN.ini"));
+    const std::optional<QString> unreadable = INI::UnreadableReason();
+    ASSERT_TRUE(unreadable);
+    EXPECT_FALSE(unreadable->isEmpty());
     EXPECT_EQ(INI::ReadIniString("QARN", "URL", "about:x"), "about:x");
+    QString reason;
+    EXPECT_FALSE(INI::WriteIniString("QARN", "URL", "http://new", &reason));
+    EXPECT_EQ(reason, *unreadable);
     EXPECT_TRUE(QFileInfo(file()).isDir());
+}
+
+TEST_F(IniTest, MissingOrReadableFileIsNoProblem)
+{
+    EXPECT_EQ(INI::UnreadableReason(), std::nullopt);
+    put("[QARN]\r\n");
+    EXPECT_EQ(INI::UnreadableReason(), std::nullopt);
 }
 
 TEST_F(IniTest, FileBesideTheExecutable)

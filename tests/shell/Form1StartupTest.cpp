@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
@@ -22,6 +23,8 @@
 #include <QUuid>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 #include <X11/Xlib.h>
 
@@ -120,6 +123,40 @@ TEST_F(Form1Startup, SecondCopyReportsAndStartsNothing)
     EXPECT_EQ(Module1::TrayIcon(), icon);
     EXPECT_TRUE(first.isVisible());
     Module1::TrayRemove();
+}
+
+TEST_F(Form1Startup, UnreadableSettingsFileIsReportedOnceAndNeverWrittenOver)
+{
+    // A folder where the settings file should be: there, but it cannot be read.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("QARN.ini"));
+    QFile probe(ini());
+    ASSERT_FALSE(probe.open(QIODevice::ReadOnly));
+    Form1 form;
+    ASSERT_TRUE(form.Form_Load());
+    ASSERT_EQ(boxes.size(), 1u) << "once, however many settings start-up reads";
+    EXPECT_TRUE(boxes[0].text.contains(QDir::toNativeSeparators(ini())));
+    EXPECT_TRUE(boxes[0].text.contains(probe.errorString())) << boxes[0].text.toStdString();
+    EXPECT_EQ(boxes[0].caption, "QARN平台");
+    EXPECT_EQ(form.windowTitle(), "QARN") << "the defaults are used";
+    EXPECT_EQ(form.setup()->URL->text(), Placeholder);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(QFileInfo(ini()).isDir()) << "never written over";
+    Module1::TrayRemove();
+}
+
+TEST_F(Form1Startup, SigtermWhileTheStartUpBoxIsOpenEndsTheStart)
+{
+    // The box runs a loop of its own before the program's loop has begun: an end
+    // asked for then must still end the program, not be lost with that loop.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("QARN.ini"));
+    MsgBox::setHandler([](const MsgBox::Request&) {
+        ::raise(SIGTERM);
+        EXPECT_TRUE(TestSupport::waitUntil([] { return !Module1::Installed(); })) << "the signal reaches the event loop";
+        return MsgBox::Ok;
+    });
+    Form1 form;
+    EXPECT_FALSE(form.Form_Load());
+    EXPECT_FALSE(Module1::Installed());
 }
 
 TEST_F(Form1Startup, CloseAndMinimizeOnlyHide)
