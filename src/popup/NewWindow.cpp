@@ -1,7 +1,7 @@
 #include "popup/NewWindow.h"
 
+#include "browser/WebBrowser.h"
 #include "platform/Twips.h"
-#include "platform/WebBrowser.h"
 #include "popup/PopupRules.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "settings/Setup.h"
 
+#include "browser/WebBrowser.h"
 #include "platform/Twips.h"
-#include "platform/WebBrowser.h"
 #include "settings/AppKey.h"
 #include "settings/Ini.h"
 #include "settings/SetupRules.h"

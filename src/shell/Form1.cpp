@@ -1,10 +1,10 @@
 #include "shell/Form1.h"
 
+#include "browser/WebBrowser.h"
 #include "platform/AppPath.h"
 #include "platform/MsgBox.h"
 #include "platform/NameCache.h"
 #include "platform/Twips.h"
-#include "platform/WebBrowser.h"
 #include "settings/About.h"
 #include "settings/AppKey.h"
 #include "settings/Ini.h"

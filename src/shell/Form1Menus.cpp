@@ -1,11 +1,11 @@
 // Menu and tray-menu handlers, autorun and the exit question.
 #include "shell/Form1.h"
 
+#include "browser/WebBrowser.h"
 #include "platform/AppPath.h"
 #include "platform/Autostart.h"
 #include "platform/MsgBox.h"
 #include "platform/NameCache.h"
-#include "platform/WebBrowser.h"
 #include "settings/About.h"
 #include "settings/AppKey.h"
 #include "settings/Ini.h"

@@ -1,10 +1,10 @@
 // Decisions about hosted pages that need no browser: the stamp, the error page,
 // the new-window rule, load outcomes, titles, window features, page reports.
-#include "platform/BrowserRules.h"
-#include "platform/ErrorPage.h"
-#include "platform/FocusWalk.h"
-#include "platform/NavStamp.h"
-#include "platform/PageScript.h"
+#include "browser/BrowserRules.h"
+#include "browser/ErrorPage.h"
+#include "browser/FocusWalk.h"
+#include "browser/NavStamp.h"
+#include "browser/PageScript.h"
 
 #include <QVariantMap>
 

@@ -2,7 +2,7 @@
 
 #include "TestHttpServer.h"
 
-#include "platform/WebBrowser.h"
+#include "browser/WebBrowser.h"
 #include "support/TestSupport.h"
 
 #include <QVariant>

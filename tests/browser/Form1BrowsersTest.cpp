@@ -4,13 +4,13 @@
 // themselves, and the focus walk when the window becomes active again.
 #include "BrowserTestSupport.h"
 
+#include "browser/DownloadManager.h"
+#include "browser/ErrorPage.h"
+#include "browser/WebBrowser.h"
 #include "platform/AppPath.h"
-#include "platform/DownloadManager.h"
-#include "platform/ErrorPage.h"
 #include "platform/MsgBox.h"
 #include "platform/NameCache.h"
 #include "platform/ProfileFile.h"
-#include "platform/WebBrowser.h"
 #include "popup/NewWindow.h"
 #include "settings/Setup.h"
 #include "shell/Form1.h"

@@ -2,8 +2,8 @@
 // events, the page script's reports, the request hook and the document queries.
 #include "BrowserTestSupport.h"
 
-#include "platform/DownloadManager.h"
-#include "platform/WebBrowser.h"
+#include "browser/DownloadManager.h"
+#include "browser/WebBrowser.h"
 
 #include <QApplication>
 #include <QSignalSpy>

@@ -1,10 +1,10 @@
 // The menu handlers and the settings dialog inside a real main window.
+#include "browser/WebBrowser.h"
 #include "platform/AppPath.h"
 #include "platform/Autostart.h"
 #include "platform/MsgBox.h"
 #include "platform/NameCache.h"
 #include "platform/ProfileFile.h"
-#include "platform/WebBrowser.h"
 #include "settings/About.h"
 #include "settings/AppKey.h"
 #include "settings/Ini.h"

@@ -3,9 +3,9 @@
 // closing, downloads and the focus walk on re-activation.
 #include "BrowserTestSupport.h"
 
-#include "platform/DownloadManager.h"
+#include "browser/DownloadManager.h"
+#include "browser/WebBrowser.h"
 #include "platform/Twips.h"
-#include "platform/WebBrowser.h"
 #include "popup/NewWindow.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
+#include "browser/WebBrowser.h"
 #include "platform/AppPath.h"
 #include "platform/MsgBox.h"
 #include "platform/ProfileFile.h"
-#include "platform/WebBrowser.h"
 #include "settings/Setup.h"
 #include "shell/Form1.h"
 #include "shell/Module1.h"

@@ -1,4 +1,4 @@
-#include "platform/WebPage.h"
+#include "browser/WebPage.h"
 
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineScript>

@@ -1,4 +1,4 @@
-#include "platform/PageScript.h"
+#include "browser/PageScript.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/BrowserRules.h"
-#include "platform/FocusWalk.h"
+#include "browser/BrowserRules.h"
+#include "browser/FocusWalk.h"
 
 #include <QRect>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "platform/NavigationInterceptor.h"
+#include "browser/NavigationInterceptor.h"
 
 NavigationInterceptor::NavigationInterceptor(QObject* parent)
     : QWebEngineUrlRequestInterceptor(parent)

@@ -1,4 +1,4 @@
-#include "platform/NavStamp.h"
+#include "browser/NavStamp.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/NavigationInterceptor.h"
-#include "platform/PageScript.h"
+#include "browser/NavigationInterceptor.h"
+#include "browser/PageScript.h"
 
 #include <QWebEnginePage>
 

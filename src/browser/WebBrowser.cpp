@@ -1,7 +1,7 @@
-#include "platform/WebBrowser.h"
+#include "browser/WebBrowser.h"
 
-#include "platform/BrowserProfile.h"
-#include "platform/WebPage.h"
+#include "browser/BrowserProfile.h"
+#include "browser/WebPage.h"
 
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
