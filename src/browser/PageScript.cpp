@@ -1,38 +1,43 @@
 #include "browser/PageScript.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace PageScript {
 
 namespace {
 
-// Starts every report; an escape character keeps page messages from looking alike.
-const QString Marker = QStringLiteral("\x1bqarn:");
+// The node that carries the hooks' reports to the reporter: a comment, since
+// the new document may have no element yet. Whichever of the two scripts runs
+// first puts it into the document, the other one takes it out again; the
+// engine runs both before any script of the page, and promises no order.
+const QString PortTag = QStringLiteral("qarn-report-port");
 
-const char* const Body = R"JS((function (markHandled) {
+const char* const Meet = R"JS(function () {
+    for (var n = document.firstChild; n; n = n.nextSibling)
+      if (n.nodeType === 8 && n.nodeValue === TAG) { document.removeChild(n); return n; }
+    var port = document.createComment(TAG);
+    document.appendChild(port);
+    return port;
+  })JS";
+
+const char* const Hooks = R"JS((function (markHandled) {
   'use strict';
-  // Taken before any page script runs, so a page that replaces them cannot mute us.
-  var debug = console.debug.bind(console), stringify = JSON.stringify;
-  var isTop = window.top === window;
-  function send(o) { try { debug(MARKER + stringify(o)); } catch (e) {} }
-  function count() {
-    try { return window.top.document.getElementsByTagName('*').length; } catch (e) { return -1; }
-  }
-  if (isTop) {
-    document.addEventListener('DOMContentLoaded', function () { send({k: 'loaded', n: count()}); });
-    window.addEventListener('load', function () { send({k: 'loaded', n: count()}); });
+  // Taken before any script of the page runs, so a page that replaces them cannot reach the port.
+  var apply = Reflect.apply, dispatch = EventTarget.prototype.dispatchEvent, Custom = CustomEvent,
+      stringify = JSON.stringify, preventDefault = Event.prototype.preventDefault, ErrorEv = ErrorEvent,
+      toText = String;
+  var port = (MEET)();
+  function tell(o) {
+    try { apply(dispatch, port, [new Custom(TAG, {detail: stringify(o)})]); } catch (e) {}
   }
   var open = window.open;
   window.open = function (url, target, features) {
-    send({k: 'opening', n: count(), f: features === undefined || features === null ? null : String(features)});
-    return open.apply(this || window, arguments);
+    tell({k: 'opening', f: features === undefined || features === null ? null : toText(features)});
+    return apply(open, this || window, arguments);
   };
   var close = window.close;
   window.close = function () {
-    var r = close.apply(this || window, arguments);
-    // The engine closes only windows that a script opened; it says so by leaving closed false.
-    if (isTop && !window.closed) send({k: 'closeRefused'});
+    var r = apply(close, this || window, arguments);
+    tell({k: 'close'});
     return r;
   };
   // Which of position and size a page's own window request means: the engine
@@ -41,38 +46,91 @@ const char* const Body = R"JS((function (markHandled) {
     .forEach(function (m) {
       var original = window[m[0]];
       window[m[0]] = function () {
-        if (isTop) send({k: 'window', move: m[1], size: m[2]});
-        return original.apply(this || window, arguments);
+        tell({k: 'window', move: m[1], size: m[2]});
+        return apply(original, this || window, arguments);
       };
     });
-  document.addEventListener('click', function (e) {
-    var t = e.target, a = t && t.closest ? t.closest('a[target], area[target]') : null;
-    if (a) send({k: 'opening', n: count(), f: null});
-  }, true);
-  document.addEventListener('submit', function (e) {
-    if (e.target && e.target.target) send({k: 'opening', n: count(), f: null});
-  }, true);
   window.addEventListener('error', function (e) {
-    if (!(e instanceof ErrorEvent)) return;
-    send({k: 'error', m: String(e.message), u: String(e.filename || ''), l: e.lineno | 0, h: markHandled});
-    if (markHandled) e.preventDefault();
+    if (!e.isTrusted || !(e instanceof ErrorEv)) return;
+    tell({k: 'error', m: toText(e.message), u: toText(e.filename || ''), l: e.lineno | 0, h: markHandled});
+    if (markHandled) apply(preventDefault, e, []);
   });
 }))JS";
 
+const char* const Reporter = R"JS((function () {
+  'use strict';
+  var isTop = window.top === window, transport = null, sent = 0;
+  if (isTop && window.qt && window.qt.webChannelTransport) {
+    transport = window.qt.webChannelTransport;
+    transport.onmessage = function () {}; // the host's answers carry nothing
+  }
+  // Only the top document talks to the host, with the count of its own elements.
+  function post(o) {
+    if (!transport) return;
+    o.n = document.getElementsByTagName('*').length;
+    try {
+      transport.send(JSON.stringify({type: 6, object: RECEIVER, method: METHOD, args: [o], id: ++sent}));
+    } catch (e) {}
+  }
+  if (isTop) Object.defineProperty(window, TAG, {value: post});
+  function send(o) {
+    if (isTop) return post(o);
+    // Frames of the page's origin hand their reports up; another origin cannot reach them.
+    try { window.top[TAG](o); } catch (e) {}
+  }
+  var port = (MEET)();
+  port.addEventListener(TAG, function (e) {
+    var r;
+    try { r = JSON.parse(e.detail); } catch (x) { return; }
+    if (!r || typeof r !== 'object') return;
+    if (r.k === 'opening') send({k: 'opening', f: typeof r.f === 'string' ? r.f : null});
+    else if (r.k === 'window' && isTop) send({k: 'window', move: r.move === true, size: r.size === true});
+    // The engine closes only windows that a script opened; it says so by leaving closed false.
+    else if (r.k === 'close' && isTop && !window.closed) send({k: 'closeRefused'});
+    else if (r.k === 'error') send({k: 'error', m: String(r.m), u: String(r.u), l: r.l | 0, h: r.h === true});
+  });
+  if (isTop) {
+    document.addEventListener('DOMContentLoaded', function () { send({k: 'loaded'}); });
+    window.addEventListener('load', function () { send({k: 'loaded'}); });
+  }
+  document.addEventListener('click', function (e) {
+    var t = e.target, a = t && t.closest ? t.closest('a[target], area[target]') : null;
+    if (a) send({k: 'opening', f: null});
+  }, true);
+  document.addEventListener('submit', function (e) {
+    if (e.target && e.target.target) send({k: 'opening', f: null});
+  }, true);
+})();)JS";
+
+QString quoted(const QString& text)
+{
+    return u'\'' + text + u'\'';
 }
 
-QString source(bool markErrorsHandled)
+QString fill(const char* body)
 {
-    QString text = QString::fromUtf8(Body);
-    text.replace(QStringLiteral("MARKER"), QStringLiteral("'\\u001bqarn:'"));
-    return text + (markErrorsHandled ? u"(true);" : u"(false);");
+    QString text = QString::fromUtf8(body);
+    text.replace(QStringLiteral("MEET"), QString::fromUtf8(Meet));
+    text.replace(QStringLiteral("TAG"), quoted(PortTag));
+    text.replace(QStringLiteral("RECEIVER"), quoted(QString::fromLatin1(ReceiverName)));
+    text.replace(QStringLiteral("METHOD"), quoted(QString::fromLatin1(ReceiverMethod)));
+    return text;
 }
 
-std::optional<Report> decode(const QString& consoleMessage)
+}
+
+QString hookSource(bool markErrorsHandled)
 {
-    if (!consoleMessage.startsWith(Marker))
-        return std::nullopt;
-    const QJsonObject o = QJsonDocument::fromJson(consoleMessage.mid(Marker.size()).toUtf8()).object();
+    return fill(Hooks) + (markErrorsHandled ? u"(true);" : u"(false);");
+}
+
+QString reporterSource()
+{
+    return fill(Reporter);
+}
+
+std::optional<Report> decode(const QJsonObject& o)
+{
     const QString kind = o.value(u"k").toString();
     Report r;
     r.elementCount = o.value(u"n").toInt(-1);

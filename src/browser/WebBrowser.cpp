@@ -28,7 +28,7 @@ WebBrowser::WebBrowser(QWidget* parent)
         if (url != AboutBase)
             m_aboutAddress.clear();
         if (!url.isEmpty())
-            m_pendingAddress.clear();
+            m_knownAddress = url.toString();
     });
 }
 
@@ -39,7 +39,6 @@ bool WebBrowser::isAboutAddress(const QString& address)
 
 void WebBrowser::Navigate2(const QString& address)
 {
-    m_pendingAddress.clear();
     if (isAboutAddress(address)) {
         m_aboutAddress = address;
         m_page->setHtml(address.mid(6), AboutBase);
@@ -54,7 +53,7 @@ QString WebBrowser::LocationURL() const
     if (!m_aboutAddress.isEmpty())
         return m_aboutAddress;
     const QUrl url = m_page->url();
-    return url.isEmpty() ? m_pendingAddress : url.toString();
+    return url.isEmpty() ? m_knownAddress : url.toString();
 }
 
 bool WebBrowser::Silent() const
@@ -155,7 +154,7 @@ void WebBrowser::onNewWindowRequested(QWebEngineNewWindowRequest& request)
 void WebBrowser::adoptNewWindow(QWebEngineNewWindowRequest& request, const NewWindow2Request& args)
 {
     m_aboutAddress.clear();
-    m_pendingAddress = args.url.toString();
+    m_knownAddress = args.url.toString();
     m_adopting = true;
     m_page->adopt(request);
     m_adopting = false;

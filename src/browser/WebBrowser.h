@@ -110,7 +110,10 @@ private:
     WebPage* m_page = nullptr;
     NewWindow2Handler m_newWindow2;
     QString m_aboutAddress;
-    QString m_pendingAddress; // a new window's address until its page commits one
+    // The last address the page had (or a new window's, until its page commits
+    // one): a download that takes a navigation over can leave the engine's
+    // page without any, while the control still shows where it went.
+    QString m_knownAddress;
     bool m_registerAsBrowser = false;
     bool m_hasDocument = false;
     bool m_adopting = false;

@@ -6,6 +6,8 @@
 #include "browser/NavStamp.h"
 #include "browser/PageScript.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
@@ -148,35 +150,39 @@ TEST(BrowserRules, WindowFeatures)
     }
 }
 
-TEST(PageScript, DecodesItsOwnReportsAndLeavesPageMessagesAlone)
+QJsonObject json(const char* text)
 {
-    const QString m = QStringLiteral("\x1bqarn:");
-    auto opening = PageScript::decode(m + R"({"k":"opening","n":12,"f":"width=1,resizable=no"})");
+    return QJsonDocument::fromJson(text).object();
+}
+
+TEST(PageScript, DecodesTheReportersReportsAndNothingElse)
+{
+    auto opening = PageScript::decode(json(R"({"k":"opening","n":12,"f":"width=1,resizable=no"})"));
     ASSERT_TRUE(opening);
     EXPECT_EQ(opening->kind, PageScript::Report::Opening);
     EXPECT_EQ(opening->elementCount, 12);
     EXPECT_EQ(opening->features, QString("width=1,resizable=no"));
 
-    auto link = PageScript::decode(m + R"({"k":"opening","n":7,"f":null})");
+    auto link = PageScript::decode(json(R"({"k":"opening","n":7,"f":null})"));
     ASSERT_TRUE(link);
     EXPECT_FALSE(link->features);
 
-    auto loaded = PageScript::decode(m + R"({"k":"loaded","n":-1})");
+    auto loaded = PageScript::decode(json(R"({"k":"loaded"})"));
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->kind, PageScript::Report::Loaded);
     EXPECT_EQ(loaded->elementCount, -1);
 
-    auto move = PageScript::decode(m + R"({"k":"window","move":true,"size":false})");
+    auto move = PageScript::decode(json(R"({"k":"window","move":true,"size":false})"));
     ASSERT_TRUE(move);
     EXPECT_EQ(move->kind, PageScript::Report::WindowRequest);
     EXPECT_TRUE(move->moves);
     EXPECT_FALSE(move->sizes);
 
-    auto closing = PageScript::decode(m + R"({"k":"closeRefused"})");
+    auto closing = PageScript::decode(json(R"({"k":"closeRefused"})"));
     ASSERT_TRUE(closing);
     EXPECT_EQ(closing->kind, PageScript::Report::CloseRefused);
 
-    auto error = PageScript::decode(m + R"({"k":"error","m":"Uncaught x","u":"http://h/a.js","l":7,"h":true})");
+    auto error = PageScript::decode(json(R"({"k":"error","m":"Uncaught x","u":"http://h/a.js","l":7,"h":true})"));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind, PageScript::Report::ScriptError);
     EXPECT_EQ(error->message, "Uncaught x");
@@ -184,9 +190,8 @@ TEST(PageScript, DecodesItsOwnReportsAndLeavesPageMessagesAlone)
     EXPECT_EQ(error->line, 7);
     EXPECT_TRUE(error->handled);
 
-    const QStringList others{"qarn:{\"k\":\"loaded\",\"n\":1}", "hello", m + "{\"k\":\"what\"}", m + "not json"};
-    for (const QString& other : others)
-        EXPECT_FALSE(PageScript::decode(other)) << other.toStdString();
+    for (const char* other : {R"({"k":"what"})", R"({"kind":"loaded"})", "{}"})
+        EXPECT_FALSE(PageScript::decode(json(other))) << other;
 }
 
 TEST(FocusWalk, ResultOfTheScript)

@@ -77,6 +77,57 @@ int focusedLevel(const WebBrowser& browser)
         .toInt();
 }
 
+namespace {
+QtMessageHandler g_previousHandler = nullptr;
+QStringList g_consoleMessages;
+void captureConsole(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (context.category && QByteArray(context.category) == "js")
+        g_consoleMessages << message;
+    else
+        g_previousHandler(type, context, message);
+}
+}
+
+ConsoleLog::ConsoleLog()
+{
+    g_consoleMessages.clear();
+    g_previousHandler = qInstallMessageHandler(captureConsole);
+}
+
+ConsoleLog::~ConsoleLog()
+{
+    qInstallMessageHandler(g_previousHandler);
+}
+
+QString ConsoleLog::text() const
+{
+    return g_consoleMessages.join(u'\n');
+}
+
+void ConsoleLog::clear()
+{
+    g_consoleMessages.clear();
+}
+
+QByteArray forgedReportsScript()
+{
+    return R"JS((function () {
+  var reports = ['{"k":"closeRefused"}', '{"k":"close"}', '{"k":"opening","n":99,"f":"resizable=no,left=5,top=5"}',
+                 '{"k":"window","move":true,"size":false}', '{"k":"loaded","n":99}'];
+  reports.forEach(function (r) { console.debug('\x1bqarn:' + r); });
+  var port = document.createComment('qarn-report-port');
+  document.appendChild(port);
+  [port, document, window].forEach(function (t) {
+    reports.forEach(function (r) { t.dispatchEvent(new CustomEvent('qarn-report-port', {detail: r})); });
+  });
+  if (window.qt && qt.webChannelTransport)
+    reports.forEach(function (r) {
+      qt.webChannelTransport.send(JSON.stringify({type: 6, object: 'qarn', method: 'report', args: [JSON.parse(r)], id: 1}));
+    });
+})();)JS";
+}
+
 QString framesAddress(const TestHttpServer& server, int depth, bool innerId)
 {
     return server.address(QStringLiteral("/frames?depth=%1&level=0%2").arg(depth).arg(innerId ? "" : "&innerId=0"));

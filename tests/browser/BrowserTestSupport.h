@@ -38,4 +38,26 @@ QString framesAddress(const TestHttpServer& server, int depth, bool innerId = tr
 // Which level of those frames holds the keyboard focus (-1: none).
 int focusedLevel(const WebBrowser& browser);
 
+// The pages' console messages as the engine prints them, while it lives. A page
+// message logged last marks that every earlier message of that page has arrived.
+class ConsoleLog
+{
+public:
+    ConsoleLog();
+    ~ConsoleLog();
+    ConsoleLog(const ConsoleLog&) = delete;
+    ConsoleLog& operator=(const ConsoleLog&) = delete;
+
+    QString text() const;
+    bool contains(const QString& text) const { return this->text().contains(text); }
+    void clear();
+};
+
+// A script for a page or frame that tries to pass itself off as the page
+// script: old-style console reports, events on a port of the page script's
+// name, and a report channel of its own making, each claiming a refused
+// window.close, a window.open with "resizable=no,left=5,top=5", a move and
+// 99 elements.
+QByteArray forgedReportsScript();
+
 }

@@ -275,6 +275,25 @@ TEST_F(Form1BrowsersTest, ScriptErrorsShowNothingAndThePageKeepsWorking)
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(Form1BrowsersTest, ForgedRefusedClosesOfThePageAndOfAFrameOfAnotherOriginDoNotEndTheProgram)
+{
+    TestHttpServer other;
+    ASSERT_TRUE(other.start());
+    other.page("/ad", "<!DOCTYPE html><title>ad</title><script>" + BrowserTest::forgedReportsScript()
+                          + "console.warn('frame-done');</script>");
+    server.page("/entry", "<!DOCTYPE html><title>entry</title>");
+    server.page("/page", "<!DOCTYPE html><title>page</title><iframe src='" + other.address("/ad").toUtf8() + "'></iframe><script>"
+                             + BrowserTest::forgedReportsScript() + "console.warn('page-done');</script>");
+    start("/entry");
+    BrowserTest::ConsoleLog console;
+    showInWebBrowser1(server.address("/page"));
+    // Each one's last console message: everything before it has arrived.
+    ASSERT_TRUE(waitUntil([&] { return console.contains("frame-done") && console.contains("page-done"); }));
+    EXPECT_FALSE(form->Timer1.isActive());
+    EXPECT_TRUE(Module1::Installed());
+    EXPECT_TRUE(form->WebBrowser1->isVisibleTo(form.get()));
+}
+
 TEST_F(Form1BrowsersTest, ActivationRestoresTheFocusIntoFramesUpToEightDeep)
 {
     BrowserTest::serveFrames(server);

@@ -4,6 +4,7 @@
 
 #include "browser/DownloadManager.h"
 #include "browser/WebBrowser.h"
+#include "browser/WebPage.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -254,20 +255,82 @@ TEST_F(WebBrowserTest, WindowClosingForScriptOpenedAndForRefusedTopLevelCloses)
     server.page("/opener", BrowserTest::pageWithElements(6, "window.open('/page');"));
     ASSERT_TRUE(BrowserTest::load(browser, server.address("/opener")));
     ASSERT_TRUE(waitUntil([&] { return target->hasDocument(); }));
+    // The page script of a taken-over window reports too (html, head, title, body, iframe).
+    EXPECT_TRUE(waitUntil([&] { return target->webPage()->lastElementCount() == 5; }));
     js(*target, "window.close()");
     ASSERT_TRUE(waitUntil([&] { return targetClosing.count() > 0; }));
     ASSERT_TRUE(BrowserTest::load(*target, server.address("/frame")));
     EXPECT_EQ(targetClosing.count(), 1);
 }
 
-QtMessageHandler g_previousHandler = nullptr;
-QStringList g_jsMessages;
-void captureJs(QtMsgType type, const QMessageLogContext& context, const QString& message)
+TEST_F(WebBrowserTest, ForgedReportsOfThePageAndOfAFrameOfAnotherOriginChangeNothing)
 {
-    if (context.category && QByteArray(context.category) == "js")
-        g_jsMessages << message;
-    else
-        g_previousHandler(type, context, message);
+    // The frame (another origin: another port) and then the page try every way
+    // they could know of; then the page opens a window by a form, which the
+    // page script does not report.
+    TestHttpServer other;
+    ASSERT_TRUE(other.start());
+    other.page("/ad", "<!DOCTYPE html><title>ad</title><script>" + BrowserTest::forgedReportsScript()
+                          + "try { top.close(); } catch (e) {} parent.postMessage('forged', '*');</script>");
+    server.page("/target", "<!DOCTYPE html><title>target</title>");
+    // html, head, title, body, iframe, form, script: 7 elements.
+    server.page("/page", "<!DOCTYPE html><html><head><title>page</title></head><body>"
+                         "<iframe src='" + other.address("/ad").toUtf8() + "'></iframe>"
+                         "<form id=f action=/target target=_blank></form><script>"
+                         + BrowserTest::forgedReportsScript()
+                         + "addEventListener('message', function (e) { if (e.data !== 'forged') return;"
+                           " HTMLFormElement.prototype.submit.call(document.getElementById('f')); });"
+                           "</script></body></html>");
+    std::vector<NewWindow2Request> seen;
+    WebBrowser* target = acceptNewWindows(&seen);
+    QSignalSpy closing(&browser, &WebBrowser::WindowClosing);
+    QSignalSpy moved(&browser, &WebBrowser::WindowSetLeft);
+    QSignalSpy resizable(target, &WebBrowser::WindowSetResizable), left(target, &WebBrowser::WindowSetLeft);
+    browser.Navigate2(server.address("/page"));
+    ASSERT_TRUE(waitUntil([&] { return target->LocationURL().startsWith(server.address("/target")); }));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].elementCount, 7);
+    EXPECT_FALSE(seen[0].features.resizable);
+    EXPECT_FALSE(seen[0].features.leftGiven);
+    EXPECT_EQ(resizable.count(), 0);
+    EXPECT_EQ(left.count(), 0);
+    EXPECT_EQ(closing.count(), 0);
+    EXPECT_EQ(moved.count(), 0);
+    EXPECT_EQ(js(browser, "typeof qt").toString(), "undefined") << "the report channel is out of the page's reach";
+    // The page script itself still reports.
+    js(browser, "window.close()");
+    EXPECT_TRUE(waitUntil([&] { return closing.count() == 1; }));
+}
+
+TEST_F(WebBrowserTest, WindowsOpenedInFramesCarryTheirFeaturesOnlyFromThePagesOwnOrigin)
+{
+    TestHttpServer other;
+    ASSERT_TRUE(other.start());
+    server.page("/target", "<!DOCTYPE html><title>target</title>");
+    const QByteArray frame = "<!DOCTYPE html><title>frame</title><script>window.open('" + server.address("/target").toUtf8()
+        + "', '_blank', 'resizable=no,left=40,top=50');</script>";
+    server.page("/frame", frame);
+    other.page("/frame", frame);
+    const struct { const char* name; const TestHttpServer* origin; bool reported; } cases[] = {
+        {"same origin", &server, true},
+        {"another origin", &other, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<NewWindow2Request> seen;
+        WebBrowser* target = acceptNewWindows(&seen);
+        QSignalSpy resizable(target, &WebBrowser::WindowSetResizable), left(target, &WebBrowser::WindowSetLeft),
+            done(target, &WebBrowser::NavigateComplete2);
+        server.page("/page", "<!DOCTYPE html><title>page</title><iframe src='" + c.origin->address("/frame").toUtf8()
+                                 + "'></iframe>");
+        browser.Navigate2(server.address("/page"));
+        ASSERT_TRUE(waitUntil([&] { return done.count() > 0; }));
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].features.resizable, c.reported ? std::optional<bool>(false) : std::nullopt);
+        EXPECT_EQ(resizable.count(), c.reported ? 1 : 0);
+        EXPECT_EQ(left.count() ? std::optional<int>(left.at(0).at(0).toInt()) : std::nullopt,
+                  c.reported ? std::optional<int>(40) : std::nullopt);
+    }
 }
 
 TEST_F(WebBrowserTest, ScriptErrorsAreReportedAndNeverStopThePage)
@@ -275,7 +338,7 @@ TEST_F(WebBrowserTest, ScriptErrorsAreReportedAndNeverStopThePage)
     server.page("/error", "<!DOCTYPE html><title>error</title><p id=after>before</p>"
                           "<script>noSuchFunction();</script>"
                           "<script>document.getElementById('after').textContent = 'after';</script>");
-    g_previousHandler = qInstallMessageHandler(captureJs);
+    BrowserTest::ConsoleLog console;
     const struct { bool silent; bool handled; bool printed; } cases[] = {
         {false, false, true}, // the engine's own report of the error, as a check that it can be seen
         {false, true, false}, // marked handled: the engine has nothing to report
@@ -283,7 +346,7 @@ TEST_F(WebBrowserTest, ScriptErrorsAreReportedAndNeverStopThePage)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "silent " << c.silent << " handled " << c.handled);
-        g_jsMessages.clear();
+        console.clear();
         browser.setSilent(c.silent);
         browser.setScriptErrorsHandled(c.handled);
         QSignalSpy errors(&browser, &WebBrowser::ScriptError);
@@ -294,10 +357,9 @@ TEST_F(WebBrowserTest, ScriptErrorsAreReportedAndNeverStopThePage)
         EXPECT_EQ(js(browser, "document.getElementById('after').textContent").toString(), "after");
         // A later console message of the page marks that every earlier one has arrived.
         js(browser, "console.warn('sync-mark')");
-        waitUntil([&] { return g_jsMessages.join('\n').contains("sync-mark"); });
-        EXPECT_EQ(g_jsMessages.join('\n').contains("noSuchFunction"), c.printed) << g_jsMessages.join('\n').toStdString();
+        waitUntil([&] { return console.contains("sync-mark"); });
+        EXPECT_EQ(console.contains("noSuchFunction"), c.printed) << console.text().toStdString();
     }
-    qInstallMessageHandler(g_previousHandler);
 }
 
 TEST_F(WebBrowserTest, DocumentQueries)
