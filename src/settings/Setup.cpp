@@ -83,8 +83,12 @@ void Setup::Command1_Click()
     INI::WriteIniString(AppKey, QStringLiteral("Title"), Title->text());
     if (Form1* form = mainWindow()) {
         form->WebBrowser2->hide();
+        // Shown as the tray click shows it: a minimized window would stay off the screen.
+        form->setWindowState(form->windowState() & ~Qt::WindowMinimized);
         form->show();
-        form->WebBrowser1->show();
+        form->raise();
+        form->activateWindow();
+        form->showInFront(form->WebBrowser1);
         form->WebBrowser1->Navigate2(URL->text());
     }
     hide();

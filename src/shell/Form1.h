@@ -89,6 +89,7 @@ public:
     void Form_Paint();       // end of a message notice
     void NavigateError(WebBrowser* browser, const QString& address); // error page
     void RestorePageFocus(WebBrowser* browser); // main-window focus walk on the browser's page
+    void showInFront(WebBrowser* browser); // visible and above the other browser
     void objWind_onerror(const QString& description, const QString& address, int line);
 
     // --- capture (Form1Capture.cpp) ---------------------------------------

@@ -37,7 +37,7 @@ void Form1::connectBrowsers()
         if (BrowserRules::newWindowGoesToPopup(request.elementCount, m_setup->URL->text(), WebBrowser1->LocationURL()))
             return openPopup();
         WebBrowser1->hide();
-        WebBrowser2->show();
+        showInFront(WebBrowser2);
         WebBrowser2->setRegisterAsBrowser(true);
         WebBrowser2->setSilent(true);
         return WebBrowser2;
@@ -99,13 +99,22 @@ void Form1::NavigateError(WebBrowser* browser, const QString& address)
     if (browser == WebBrowser1) {
         if (WebBrowser1->isVisibleTo(this)) {
             WebBrowser2->hide();
+            showInFront(WebBrowser1);
             WebBrowser1->Navigate2(page);
         }
     } else if (WebBrowser2->isVisibleTo(this)) {
         WebBrowser2->hide();
-        WebBrowser1->show();
+        showInFront(WebBrowser1);
         WebBrowser1->Navigate2(page);
     }
+}
+
+void Form1::showInFront(WebBrowser* browser)
+{
+    // Both browsers lie on the same place: a browser shown for the user is only
+    // seen when it is also the upper one (re-login leaves the other visible too).
+    browser->show();
+    browser->raise();
 }
 
 void Form1::TitleChange(const QString& text)

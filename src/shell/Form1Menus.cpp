@@ -84,7 +84,7 @@ void Form1::mnuHide_Click()
 void Form1::tryRefresh_Click()
 {
     NameCache::flush();
-    WebBrowser1->show(); // WebBrowser2 keeps its visibility
+    showInFront(WebBrowser1); // WebBrowser2 keeps its visibility, behind it
     WebBrowser1->Navigate2(m_setup->URL->text());
     mnuShow_Click();
 }

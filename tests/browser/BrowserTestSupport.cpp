@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPixmap>
+#include <QScreen>
 #include <QSignalSpy>
 
 namespace BrowserTest {
@@ -40,6 +42,18 @@ bool activate(QWidget* window)
         }
         return false;
     });
+}
+
+QByteArray colourPage(const QByteArray& colour, const QByteArray& title)
+{
+    return "<!DOCTYPE html><html><head><title>" + title + "</title></head><body style='margin:0;background:" + colour
+        + "'></body></html>";
+}
+
+QColor shownColour(const QWidget* widget, const QPoint& at)
+{
+    const QPoint global = widget->mapToGlobal(at);
+    return widget->screen()->grabWindow(0, global.x(), global.y(), 1, 1).toImage().pixelColor(0, 0);
 }
 
 QByteArray pageWithElements(int elements, const QByteArray& script)

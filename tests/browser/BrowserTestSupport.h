@@ -5,6 +5,7 @@
 #include "browser/WebBrowser.h"
 #include "support/TestSupport.h"
 
+#include <QColor>
 #include <QVariant>
 
 #include <memory>
@@ -25,6 +26,13 @@ bool jsBecomes(const WebBrowser& browser, const QString& script, const QVariant&
 
 // Makes a window the active one, asking the window manager again until it is.
 bool activate(QWidget* window);
+
+// A page filled with one colour (a CSS colour such as "#ff0000"), nothing else.
+QByteArray colourPage(const QByteArray& colour, const QByteArray& title = "colour");
+
+// The colour the screen shows at a point of a widget: the real pixel, as the
+// user sees it, whatever lies on top.
+QColor shownColour(const QWidget* widget, const QPoint& at);
 
 // A page with `elements` elements in all (html, head, title, body and <p>s),
 // running `script` from the body's last element (a <script>, counted).
