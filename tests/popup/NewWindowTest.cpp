@@ -141,23 +141,48 @@ TEST_F(NewWindowTest, ShowsItselfWithThePageUnlessItIsADownload)
     }
 }
 
-TEST_F(NewWindowTest, PageSizeInPixelsBecomesTheOuterSizeInTwipsAndTheBrowserFollows)
+TEST_F(NewWindowTest, PageSizeInPixelsBecomesTheOuterSizeInTwipsAndTheBrowserFillsTheClientArea)
 {
+    server.page("/red", BrowserTest::colourPage("#ff0000", "红"));
     const struct { int w, h; } cases[] = {{400, 300}, {250, 420}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
-        NewWindow* w = openFromPage("/page", QStringLiteral("width=%1,height=%2").arg(c.w).arg(c.h));
+        NewWindow* w = openFromPage("/red", QStringLiteral("width=%1,height=%2").arg(c.w).arg(c.h));
         ASSERT_TRUE(w);
         ASSERT_TRUE(waitUntil([&] { return w->isVisible() && w->frameGeometry() != w->geometry(); }));
         ASSERT_TRUE(waitUntil([&] { return w->widthTwips() == c.w * 15 && w->heightTwips() == c.h * 15; }))
             << w->widthTwips() << "x" << w->heightTwips();
-        // 100 ms after the last size change the browser is 200 x 550 twips smaller.
-        ASSERT_TRUE(waitUntil([&] {
-            return !w->Timer1.isActive() && w->WebBrowser1->width() == Twips::toPixels(c.w * 15 - 200)
-                && w->WebBrowser1->height() == Twips::toPixels(c.h * 15 - 550);
-        })) << w->WebBrowser1->width() << "x" << w->WebBrowser1->height();
-        EXPECT_EQ(w->WebBrowser1->pos(), QPoint(0, 0));
+        // 100 ms after the last size change the browser fills the window's client area.
+        ASSERT_TRUE(waitUntil([&] { return !w->Timer1.isActive() && w->WebBrowser1->geometry() == w->rect(); }))
+            << w->WebBrowser1->width() << "x" << w->WebBrowser1->height() << " in " << w->width() << "x" << w->height();
+        // The screen shows the page up to the client area's far corner: no strip of the window beside it.
+        const QPoint corner(w->width() - 1, w->height() - 1);
+        EXPECT_TRUE(waitUntil([&] { return BrowserTest::shownColour(w, corner) == QColor(Qt::red); }))
+            << BrowserTest::shownColour(w, corner).name().toStdString();
     }
+}
+
+TEST_F(NewWindowTest, APopupThatLeavesTheDownloadForAPageIsNotUnloaded)
+{
+    server.route("/razaver/download.aspx", {200, "file", "application/octet-stream", {{"Content-Disposition", "attachment; filename=\"a.txt\""}}});
+    DownloadManager::askSavePath = [](const QString&) { return QString(); }; // the user cancels the download
+    NewWindow::DownloadUnloadMs = 1500;
+    // The opener keeps its handle on the window it opened.
+    server.page("/opener", BrowserTest::pageWithElements(8, "window.w = window.open('/razaver/download.aspx?name=a.txt');"));
+    opener.Navigate2(server.address("/opener"));
+    ASSERT_TRUE(waitUntil([&] { return popups.size() == 1; }));
+    QPointer<NewWindow> w = popups.first();
+    ASSERT_TRUE(waitUntil([&] { return w && w->Timer3.isActive(); })); // a download: hidden, to be unloaded
+    EXPECT_FALSE(w->isVisible());
+    js(opener, "window.w.location.href = '/page'");
+    ASSERT_TRUE(waitUntil([&] { return w && w->isVisible() && w->windowTitle() == "弹出页"; }));
+    // A download window opened now is unloaded after the same time; by then the
+    // first one would have been unloaded too.
+    QPointer<NewWindow> later = openFromPage("/razaver/download.aspx?name=b.txt");
+    ASSERT_TRUE(later);
+    ASSERT_TRUE(waitUntil([&] { return later.isNull(); }, std::chrono::seconds(15)));
+    ASSERT_FALSE(w.isNull()) << "the window with the page was unloaded";
+    EXPECT_TRUE(w->isVisible());
 }
 
 TEST_F(NewWindowTest, PageMovesAndResizesItsWindow)
