@@ -14,23 +14,23 @@ QString apply(const QString& address, const QString& stamp)
     const qsizetype hash = address.indexOf(u'#');
     const QString base = hash < 0 ? address : address.left(hash);
     const QString fragment = hash < 0 ? QString() : address.mid(hash);
-    const QString sep = base.contains(u'?') ? QStringLiteral("&DOA=") : QStringLiteral("?DOA=");
-    return base + sep + stamp + fragment;
-}
-
-bool carries(const QString& address)
-{
-    const qsizetype hash = address.indexOf(u'#');
-    const QString base = hash < 0 ? address : address.left(hash);
     const qsizetype q = base.indexOf(u'?');
-    if (q < 0)
-        return false;
-    const QStringList items = base.mid(q + 1).split(u'&');
-    for (const QString& item : items) {
-        if (item.section(u'=', 0, 0).compare(u"DOA", Qt::CaseInsensitive) == 0)
-            return true;
+    if (q >= 0) {
+        // An address that carries an older stamp gets this one in its place.
+        QStringList items = base.mid(q + 1).split(u'&');
+        bool replaced = false;
+        for (QString& item : items) {
+            const QString name = item.section(u'=', 0, 0);
+            if (name.compare(u"DOA", Qt::CaseInsensitive) == 0) {
+                item = name + u'=' + stamp;
+                replaced = true;
+            }
+        }
+        if (replaced)
+            return base.left(q + 1) + items.join(u'&') + fragment;
     }
-    return false;
+    const QString sep = q >= 0 ? QStringLiteral("&DOA=") : QStringLiteral("?DOA=");
+    return base + sep + stamp + fragment;
 }
 
 }

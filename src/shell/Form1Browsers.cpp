@@ -71,10 +71,10 @@ void Form1::connectBrowsers()
             QuitApp();
     });
 
-    // Every navigation of the stand-by browser carries the stamp, so no cache answers it.
+    // Every navigation of the stand-by browser carries a fresh stamp, so no cache
+    // answers it, also a navigation back to an address stamped earlier.
     WebBrowser2->setBeforeNavigate2Handler([](QString& address, bool) {
-        if (!NavStamp::carries(address))
-            address = NavStamp::apply(address, NavStamp::text(QDateTime::currentDateTime()));
+        address = NavStamp::apply(address, NavStamp::text(QDateTime::currentDateTime()));
     });
 
     WebBrowser1->setScriptErrorsHandled(true);

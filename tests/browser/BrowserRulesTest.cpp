@@ -35,21 +35,20 @@ TEST(NavStamp, GoesIntoTheQueryBeforeAnyFragment)
         EXPECT_EQ(NavStamp::apply(c.address, "S"), c.stamped) << c.address;
 }
 
-TEST(NavStamp, CarriesOnlyAQueryItemNamedDoa)
+TEST(NavStamp, AnOlderStampInTheQueryGetsTheNewValue)
 {
-    const struct { const char* address; bool carries; } cases[] = {
-        {"http://h/a?DOA=20130717021558", true},
-        {"http://h/a?x=1&doa=1", true},
-        {"http://h/a?DOA", true},
-        {"http://h/a?DOAX=1", false},
-        {"http://h/a?x=DOA", false},
-        {"http://h/a#DOA=1", false},
-        {"http://h/DOA", false},
+    const struct { const char* address; const char* stamped; } cases[] = {
+        {"http://h/a?DOA=20130717021558", "http://h/a?DOA=S"},
+        {"http://h/a?x=1&doa=1#f", "http://h/a?x=1&doa=S#f"},
+        {"http://h/a?DOA&y=2", "http://h/a?DOA=S&y=2"},
+        // Only an item named DOA is a stamp.
+        {"http://h/a?DOAX=1", "http://h/a?DOAX=1&DOA=S"},
+        {"http://h/a?x=DOA", "http://h/a?x=DOA&DOA=S"},
+        {"http://h/a#DOA=1", "http://h/a?DOA=S#DOA=1"},
+        {"http://h/DOA", "http://h/DOA?DOA=S"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(NavStamp::carries(c.address), c.carries) << c.address;
-    // A stamped address is never stamped twice.
-    EXPECT_TRUE(NavStamp::carries(NavStamp::apply("http://h/a#f", "1")));
+        EXPECT_EQ(NavStamp::apply(c.address, "S"), c.stamped) << c.address;
 }
 
 TEST(ErrorPage, KeepsTheSystemsTextWithBothLinks)

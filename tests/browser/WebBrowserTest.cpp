@@ -235,6 +235,23 @@ TEST_F(WebBrowserTest, BeforeNavigate2RewritesTopLevelAndFrameRequestsOfAdoptedP
     EXPECT_EQ(post.form().queryItemValue("token"), "t1");
 }
 
+TEST_F(WebBrowserTest, BeforeNavigate2RewritesEachNavigationOnce)
+{
+    // A hook that would rewrite its own rewritten address again and again.
+    server.page("/page", "<!DOCTYPE html><title>page</title>");
+    int offered = 0;
+    browser.setBeforeNavigate2Handler([&](QString& address, bool) {
+        address = server.address("/page?n=" + QString::number(++offered));
+    });
+    for (int navigation = 1; navigation <= 2; ++navigation) {
+        SCOPED_TRACE(navigation);
+        ASSERT_TRUE(BrowserTest::load(browser, server.address("/page")));
+        EXPECT_EQ(offered, navigation);
+        EXPECT_EQ(server.requests("/page").size(), navigation);
+        EXPECT_EQ(server.requests("/page").last().query.queryItemValue("n"), QString::number(navigation));
+    }
+}
+
 TEST_F(WebBrowserTest, WindowClosingForScriptOpenedAndForRefusedTopLevelCloses)
 {
     server.page("/frame", "<!DOCTYPE html><title>frame</title>");
