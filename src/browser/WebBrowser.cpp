@@ -3,6 +3,7 @@
 #include "browser/BrowserProfile.h"
 #include "browser/WebPage.h"
 
+#include <QPointer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineScript>
@@ -87,6 +88,9 @@ void WebBrowser::onLoadFinished(bool ok)
         return;
     m_hasDocument = true;
     emit NavigateComplete2(LocationURL());
+    // The engine reports titles only when they change; a page that loads again
+    // with the same title (a message page that refreshes) must be seen again.
+    onTitleChanged(m_page->title());
 }
 
 void WebBrowser::onLoadingChanged(const QWebEngineLoadingInfo& info)
@@ -197,11 +201,15 @@ void WebBrowser::execScript(const QString& script, std::function<void(const QVar
     });
 }
 
-void WebBrowser::RestorePageFocus(FocusWalk::Variant variant, std::function<void(const FocusWalk::Result&)> done) const
+void WebBrowser::RestorePageFocus(FocusWalk::Variant variant, std::function<void(const FocusWalk::Result&)> done)
 {
     m_page->runJavaScript(FocusWalk::script(variant), QWebEngineScript::ApplicationWorld,
-                          [done = std::move(done)](const QVariant& v) {
+                          [self = QPointer<WebBrowser>(this), done = std::move(done)](const QVariant& v) {
+                              const FocusWalk::Result result = FocusWalk::result(v);
+                              // The element has the page's focus; the keys reach it once the browser has the window's.
+                              if (self && result.focusedLevel >= 0)
+                                  self->setFocus(Qt::OtherFocusReason);
                               if (done)
-                                  done(FocusWalk::result(v));
+                                  done(result);
                           });
 }

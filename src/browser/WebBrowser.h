@@ -72,8 +72,10 @@ public:
     void queryFrameNames(std::function<void(const QStringList& names)> done) const;
     // Runs a script in the top-level window, beside the page's own scripts.
     void execScript(const QString& script, std::function<void(const QVariant& value)> done = {}) const;
-    // Gives the keyboard focus back to the innermost frame's active element.
-    void RestorePageFocus(FocusWalk::Variant variant, std::function<void(const FocusWalk::Result&)> done = {}) const;
+    // Gives the keyboard focus back to the innermost frame's active element:
+    // when the walk focuses an element, the browser takes the keyboard focus
+    // of its window too, so that typing reaches that element.
+    void RestorePageFocus(FocusWalk::Variant variant, std::function<void(const FocusWalk::Result&)> done = {});
 
     WebPage* webPage() const { return m_page; }
 
@@ -84,7 +86,8 @@ signals:
     void NavigateComplete2(const QString& address);
     // A top-level navigation failed: network error (negative engine code) or HTTP status >= 400.
     void NavigateError(const QString& address, int code);
-    // The page's own title (never the address that stands in for a missing one).
+    // The page's own title (never the address that stands in for a missing one):
+    // when it changes, and after every completed top-level load, changed or not.
     void TitleChange(const QString& text);
     // The page asked to close its window (window.close). Nothing closes by itself.
     void WindowClosing();

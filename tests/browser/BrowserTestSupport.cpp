@@ -142,6 +142,14 @@ QByteArray forgedReportsScript()
 })();)JS";
 }
 
+bool caretIn(const WebBrowser& browser, int level)
+{
+    return TestSupport::waitUntil([&] {
+        const QWidget* focus = QApplication::focusWidget();
+        return focus && (focus == &browser || browser.isAncestorOf(focus)) && focusedLevel(browser) == level;
+    });
+}
+
 QString framesAddress(const TestHttpServer& server, int depth, bool innerId)
 {
     return server.address(QStringLiteral("/frames?depth=%1&level=0%2").arg(depth).arg(innerId ? "" : "&innerId=0"));

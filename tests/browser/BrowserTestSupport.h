@@ -46,6 +46,10 @@ QString framesAddress(const TestHttpServer& server, int depth, bool innerId = tr
 // Which level of those frames holds the keyboard focus (-1: none).
 int focusedLevel(const WebBrowser& browser);
 
+// Waits until the caret is at that level of those frames, as the user sees it:
+// the browser has its window's keyboard focus and the page's focus is there.
+bool caretIn(const WebBrowser& browser, int level);
+
 // The pages' console messages as the engine prints them, while it lives. A page
 // message logged last marks that every earlier message of that page has arrived.
 class ConsoleLog

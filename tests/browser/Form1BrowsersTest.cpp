@@ -6,6 +6,7 @@
 
 #include "browser/DownloadManager.h"
 #include "browser/ErrorPage.h"
+#include "browser/NavStamp.h"
 #include "browser/WebBrowser.h"
 #include "platform/AppPath.h"
 #include "platform/MsgBox.h"
@@ -17,6 +18,7 @@
 #include "shell/Module1.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
@@ -294,35 +296,108 @@ TEST_F(Form1BrowsersTest, ForgedRefusedClosesOfThePageAndOfAFrameOfAnotherOrigin
     EXPECT_TRUE(form->WebBrowser1->isVisibleTo(form.get()));
 }
 
-TEST_F(Form1BrowsersTest, ActivationRestoresTheFocusIntoFramesUpToEightDeep)
+TEST_F(Form1BrowsersTest, EachActivationPutsTheCaretIntoTheFrontPagesInnermostFrameOnce)
 {
+    // After a re-login the working page stays behind the login page, and the
+    // keyboard may still be with it: each time the window becomes active, the
+    // caret must go to the field of the page in front, inside its frames.
     BrowserTest::serveFrames(server);
-    server.page("/entry", "<!DOCTYPE html><title>entry</title>");
-    start("/entry");
+    server.page("/work", "<!DOCTYPE html><title>work</title><input id=work>");
+    start("/work");
     QWidget other;
     other.setWindowTitle("other");
     other.resize(200, 100);
     other.show();
-    const struct { int depth; int focusAfter; } cases[] = {
-        {3, 3},
-        {8, 8},
-        {9, 1}, // the walk gives up and focuses the top document's active element (frame f1)
+    const auto innermost = [](int depth) {
+        return QStringLiteral("(function () { var d = document, f; while ((f = d.querySelector('iframe'))) d = f.contentDocument;"
+                              " return d.getElementById('input%1'); })()").arg(depth);
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.depth);
-        showInWebBrowser1(BrowserTest::framesAddress(server, c.depth));
-        ASSERT_TRUE(BrowserTest::activate(form.get()));
-        ASSERT_TRUE(waitUntil([&] { return form->WasActive; }));
-        js(*form->WebBrowser1, "(function () { var d = document, f; while ((f = d.querySelector('iframe'))) d = f.contentDocument;"
-                               " d.querySelector('input').focus(); })()");
-        ASSERT_EQ(focusedLevel(*form->WebBrowser1), c.depth);
+    const auto reactivate = [&] {
         ASSERT_TRUE(BrowserTest::activate(&other));
         ASSERT_TRUE(waitUntil([&] { return !form->WasActive; }));
         ASSERT_TRUE(BrowserTest::activate(form.get()));
         ASSERT_TRUE(waitUntil([&] { return form->WasActive; }));
-        EXPECT_TRUE(waitUntil([&] { return focusedLevel(*form->WebBrowser1) == c.focusAfter; }))
-            << focusedLevel(*form->WebBrowser1);
+    };
+    const struct { int depth; int caretAt; } cases[] = {
+        {3, 3},
+        {8, 8},
+        {9, 1}, // nine deep the walk gives up and focuses the top document's active element (frame f1)
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        // The working page in WebBrowser2 has the keyboard.
+        form->WebBrowser1->hide();
+        form->WebBrowser2->show();
+        ASSERT_TRUE(BrowserTest::load(*form->WebBrowser2, server.address("/work")));
+        js(*form->WebBrowser2, "document.getElementById('work').focus()");
+        form->WebBrowser2->setFocus();
+        // Re-login with the login page in frames, its own script putting the caret into the innermost field.
+        form->setup()->URL->setText(BrowserTest::framesAddress(server, c.depth));
+        form->tryRefresh_Click();
+        ASSERT_TRUE(waitUntil([&] { return form->WebBrowser1->LocationURL() == form->setup()->URL->text(); }));
+        ASSERT_TRUE(BrowserTest::jsBecomes(*form->WebBrowser1, innermost(c.depth) + " !== null", true));
+        js(*form->WebBrowser1, innermost(c.depth) + ".focus()");
+
+        reactivate();
+        EXPECT_TRUE(BrowserTest::caretIn(*form->WebBrowser1, c.caretAt))
+            << focusedLevel(*form->WebBrowser1) << (form->WebBrowser2->isAncestorOf(QApplication::focusWidget()) ? " keyboard with WebBrowser2" : "");
+        if (c.depth == 9)
+            continue; // the frame f1 focused, its document has no active field: a next walk stops there and focuses nothing
+
+        // While the window stays active the walk does not run again: the keyboard
+        // moved to the working page stays there, however many polls pass.
+        form->WebBrowser2->setFocus();
+        QSignalSpy polls(&form->Timer3, &QTimer::timeout);
+        ASSERT_TRUE(waitUntil([&] { return polls.count() >= 20; }));
+        EXPECT_TRUE(form->WebBrowser2->isAncestorOf(QApplication::focusWidget()));
+        // The next activation walks again.
+        reactivate();
+        EXPECT_TRUE(BrowserTest::caretIn(*form->WebBrowser1, c.caretAt)) << focusedLevel(*form->WebBrowser1);
     }
+}
+
+TEST_F(Form1BrowsersTest, MessagePageThatLoadsAgainWithTheSameTitleBlinksAgain)
+{
+    const QString title = "工作台 - 来消息了";
+    server.page("/entry", "<!DOCTYPE html><title>" + title.toUtf8() + "</title>");
+    start("/entry");
+    // Seen while the window was shown: the notice ends at once.
+    ASSERT_TRUE(waitUntil([&] { return form->windowTitle() == title && !form->Timer2.isActive(); }));
+    form->hide();
+    const qint64 normal = form->Picture1.icon.cacheKey();
+    const qint64 alert = form->Picture2.icon.cacheKey();
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load);
+        ASSERT_EQ(Module1::TrayData().hIcon.cacheKey(), normal);
+        js(*form->WebBrowser1, "location.reload()");
+        // The page came again with the same title: the icon alternates.
+        for (const qint64 expected : {alert, normal, alert})
+            ASSERT_TRUE(waitUntil([&] { return Module1::TrayData().hIcon.cacheKey() == expected; }, std::chrono::seconds(3)));
+        EXPECT_EQ(Module1::TrayData().szTip, Module1::PadTip(title));
+        // The user looks and hides the window again.
+        form->show();
+        ASSERT_TRUE(waitUntil([&] { return !form->Timer2.isActive() && Module1::TrayData().hIcon.cacheKey() == normal; }));
+        form->hide();
+    }
+}
+
+TEST_F(Form1BrowsersTest, WebBrowser2GivesAnAddressStampedEarlierAFreshStampOnce)
+{
+    server.page("/entry", "<!DOCTYPE html><title>entry</title>");
+    server.page("/page", "<!DOCTYPE html><title>page</title>");
+    start("/entry");
+    form->WebBrowser1->hide();
+    form->WebBrowser2->show();
+    const QString before = NavStamp::text(QDateTime::currentDateTime());
+    ASSERT_TRUE(BrowserTest::load(*form->WebBrowser2, server.address("/page?x=1&DOA=19990101000000")));
+    ASSERT_EQ(server.requests("/page").size(), 1) << "one request: the stamp is put in once";
+    const TestHttpServer::Request r = server.requests("/page").first();
+    EXPECT_EQ(r.query.queryItemValue("x"), "1");
+    EXPECT_EQ(r.query.allQueryItemValues("DOA").size(), 1);
+    const QString stamp = r.query.queryItemValue("DOA");
+    EXPECT_TRUE(Stamp.match(stamp).hasMatch()) << stamp.toStdString();
+    EXPECT_GE(stamp, before);
+    EXPECT_EQ(form->WebBrowser2->LocationURL(), server.address("/page?x=1&DOA=" + stamp));
 }
 
 }

@@ -111,20 +111,42 @@ TEST_F(WebBrowserTest, NavigateErrorForHttpFailuresAndUnreachableServers)
     EXPECT_EQ(errors.count(), 0);
 }
 
-TEST_F(WebBrowserTest, TitleChangeReportsThePagesOwnTitlesOnly)
+TEST_F(WebBrowserTest, TitleChangeReportsThePagesOwnTitlesWhenTheyChangeAndAfterEveryLoad)
 {
-    server.page("/titled", "<!DOCTYPE html><title>第一</title><script>setTimeout(function(){document.title='第二';},50)</script>");
+    server.page("/titled", "<!DOCTYPE html><title>第一</title>");
     server.page("/untitled", "<!DOCTYPE html><p>no title");
     QSignalSpy titles(&browser, &WebBrowser::TitleChange);
+    const auto seen = [&] {
+        QStringList out;
+        for (const QList<QVariant>& t : titles)
+            out << t.at(0).toString();
+        titles.clear();
+        return out;
+    };
     ASSERT_TRUE(BrowserTest::load(browser, server.address("/titled")));
-    ASSERT_TRUE(waitUntil([&] { return titles.count() == 2; }));
-    EXPECT_EQ(titles.at(0).at(0).toString(), "第一");
-    EXPECT_EQ(titles.at(1).at(0).toString(), "第二");
+    ASSERT_TRUE(waitUntil([&] { return !titles.isEmpty() && titles.last().at(0).toString() == "第一"; }));
+    for (const QString& t : seen())
+        EXPECT_EQ(t, "第一");
+    js(browser, "document.title = '第二'");
+    ASSERT_TRUE(waitUntil([&] { return titles.count() == 1; }));
+    EXPECT_EQ(seen(), QStringList{"第二"});
+    js(browser, "document.title = '第一'");
+    ASSERT_TRUE(waitUntil([&] { return titles.count() == 1; }));
+    seen();
+    // Loaded again with the same title: reported again, once the load is complete.
+    for (const char* how : {"location.reload()", "location.href = location.href"}) {
+        QSignalSpy done(&browser, &WebBrowser::NavigateComplete2);
+        js(browser, how);
+        ASSERT_TRUE(waitUntil([&] { return done.count() == 1 && !titles.isEmpty(); })) << how;
+        for (const QString& t : seen())
+            EXPECT_EQ(t, "第一") << how;
+    }
+    // A page without a title reports none; the engine's stand-in is no title.
     ASSERT_TRUE(BrowserTest::load(browser, server.address("/untitled")));
     ASSERT_TRUE(BrowserTest::load(browser, server.address("/titled")));
-    ASSERT_TRUE(waitUntil([&] { return titles.count() == 4; }));
-    for (const QList<QVariant>& t : titles)
-        EXPECT_FALSE(t.at(0).toString().contains("127.0.0.1")) << t.at(0).toString().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !titles.isEmpty(); }));
+    for (const QString& t : seen())
+        EXPECT_EQ(t, "第一");
 }
 
 TEST_F(WebBrowserTest, WindowOpenReportsCountFeaturesAndGeometryToTheNewWindow)

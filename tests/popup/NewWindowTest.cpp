@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QSignalSpy>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -255,31 +257,49 @@ TEST_F(NewWindowTest, PagesOfAPopupOpenFurtherPopups)
     ASSERT_TRUE(waitUntil([&] { return second->isVisible() && second->WebBrowser1->LocationURL().endsWith("second=1"); }));
 }
 
-TEST_F(NewWindowTest, ReactivationWalksTheFramesOncePerActivation)
+TEST_F(NewWindowTest, EachActivationPutsTheCaretBackIntoTheInnermostFrameOnce)
 {
     BrowserTest::serveFrames(server);
-    const struct { int depth; int focusAfter; } cases[] = {
+    const auto innermost = [](int depth) {
+        return QStringLiteral("(function () { var d = document, f; while ((f = d.querySelector('iframe'))) d = f.contentDocument;"
+                              " return d.getElementById('input%1'); })()").arg(depth);
+    };
+    const struct { int depth; int caretAt; } cases[] = {
         {3, 3},
         {8, 8},
-        {9, 1}, // nine deep: the walk gives up and focuses the top document's active element (frame f1)
+        {9, 1}, // nine deep the walk gives up and focuses the top document's active element (frame f1)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.depth);
         NewWindow* w = openFromPage(BrowserTest::framesAddress(server, c.depth).mid(server.address("").size()));
         ASSERT_TRUE(w);
+        // Another control of the window has the keyboard while the page's caret is in its innermost field.
+        auto* elsewhere = new QLineEdit(w);
+        elsewhere->show();
+        const auto reactivate = [&] {
+            ASSERT_TRUE(BrowserTest::activate(&opener));
+            ASSERT_TRUE(waitUntil([&] { return !w->WasActive; }));
+            ASSERT_TRUE(BrowserTest::activate(w));
+            ASSERT_TRUE(waitUntil([&] { return w->WasActive; }));
+        };
         ASSERT_TRUE(BrowserTest::activate(w));
-        ASSERT_TRUE(waitUntil([&] { return w->WasActive; }));
-        ASSERT_TRUE(BrowserTest::jsBecomes(*w->WebBrowser1, "document.readyState", "complete"));
-        js(*w->WebBrowser1, "(function () { var d = document, f; while ((f = d.querySelector('iframe'))) d = f.contentDocument;"
-                            " d.querySelector('input').focus(); })()");
-        ASSERT_EQ(focusedLevel(*w->WebBrowser1), c.depth);
-        // Focus moves inside the window: no walk until the window has lost and regained activation.
-        ASSERT_TRUE(BrowserTest::activate(&opener));
-        ASSERT_TRUE(waitUntil([&] { return !w->WasActive; }));
-        ASSERT_TRUE(BrowserTest::activate(w));
-        ASSERT_TRUE(waitUntil([&] { return w->WasActive; }));
-        EXPECT_TRUE(waitUntil([&] { return focusedLevel(*w->WebBrowser1) == c.focusAfter; }))
-            << focusedLevel(*w->WebBrowser1);
+        ASSERT_TRUE(BrowserTest::jsBecomes(*w->WebBrowser1, innermost(c.depth) + " !== null", true));
+        js(*w->WebBrowser1, innermost(c.depth) + ".focus()");
+        elsewhere->setFocus();
+
+        reactivate();
+        EXPECT_TRUE(BrowserTest::caretIn(*w->WebBrowser1, c.caretAt))
+            << focusedLevel(*w->WebBrowser1) << " " << (QApplication::focusWidget() == elsewhere ? "elsewhere" : "");
+
+        // While the window stays active the walk does not run again: the
+        // keyboard moved to the other control stays there, however many polls pass.
+        elsewhere->setFocus();
+        QSignalSpy polls(&w->Timer4, &QTimer::timeout);
+        ASSERT_TRUE(waitUntil([&] { return polls.count() >= 3; }));
+        EXPECT_EQ(QApplication::focusWidget(), elsewhere);
+        // The next activation walks again.
+        reactivate();
+        EXPECT_TRUE(BrowserTest::caretIn(*w->WebBrowser1, c.caretAt)) << focusedLevel(*w->WebBrowser1);
         w->close();
     }
 }
