@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 
@@ -253,6 +254,8 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
     // menu bar goes at the switch to the working layout.
     if (watched == centralWidget() && event->type() == QEvent::Resize)
         Form_Resize();
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
+        Form_Paint();
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -260,6 +263,17 @@ void Form1::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     Form_Resize();
+}
+
+void Form1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // The browsers cover the whole client area, so the window itself gets no
+    // paint events: its window coming onto the screen is its paint.
+    if (QWindow* window = windowHandle()) {
+        window->removeEventFilter(this);
+        window->installEventFilter(this);
+    }
 }
 
 void Form1::paintEvent(QPaintEvent* event)

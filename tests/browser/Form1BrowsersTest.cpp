@@ -21,6 +21,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -241,23 +242,31 @@ TEST_F(Form1BrowsersTest, MessageTitleWhileHiddenBlinksUntilTheWindowIsShown)
     server.page("/entry", "<!DOCTYPE html><title>工作台</title>");
     start("/entry");
     ASSERT_TRUE(waitUntil([&] { return form->windowTitle() == "工作台"; })) << "the caption follows the page";
-    form->hide();
-    const QString title = "工作台 - 来消息了";
-    js(*form->WebBrowser1, "document.title = '" + title + "'");
-    ASSERT_TRUE(waitUntil([&] { return form->Timer2.isActive(); }));
-    EXPECT_EQ(form->windowTitle(), title);
-    EXPECT_EQ(Module1::TrayData().szTip, Module1::PadTip(title));
-
-    // Picture2's icon first, then Picture1's, and so on, every 500 ms.
     const qint64 normal = form->Picture1.icon.cacheKey();
     const qint64 alert = form->Picture2.icon.cacheKey();
-    for (const qint64 expected : {alert, normal, alert})
-        ASSERT_TRUE(waitUntil([&] { return Module1::TrayData().hIcon.cacheKey() == expected; }, std::chrono::seconds(2)));
+    const QString titles[] = {"工作台 - 来消息了", "工作台 - 又来消息了"};
+    // In the working layout the page covers the whole window: showing it still ends the notice.
+    for (const bool workingLayout : {false, true}) {
+        SCOPED_TRACE(workingLayout ? "working layout" : "first layout");
+        const QString& title = titles[workingLayout];
+        form->menuBar()->setVisible(!workingLayout);
+        form->hide();
+        js(*form->WebBrowser1, "document.title = '" + title + "'");
+        ASSERT_TRUE(waitUntil([&] { return form->Timer2.isActive(); }));
+        EXPECT_EQ(form->windowTitle(), title);
+        EXPECT_EQ(Module1::TrayData().szTip, Module1::PadTip(title));
 
-    form->show();
-    ASSERT_TRUE(waitUntil([&] { return !form->Timer2.isActive(); }));
-    ASSERT_TRUE(waitUntil([&] { return Module1::TrayData().hIcon.cacheKey() == normal; }));
-    EXPECT_EQ(Module1::TrayData().szTip, Module1::PadTip("演示公司"));
+        // Picture2's icon first after start-up, then Picture1's, and so on, every 500 ms.
+        const std::vector<qint64> order = workingLayout ? std::vector<qint64>{normal, alert} : std::vector<qint64>{alert, normal, alert};
+        for (const qint64 expected : order)
+            ASSERT_TRUE(waitUntil([&] { return Module1::TrayData().hIcon.cacheKey() == expected; }, std::chrono::seconds(2)));
+
+        // Shown while the alert icon is up: the notice ends with the normal icon and the title as tip.
+        form->show();
+        ASSERT_TRUE(waitUntil([&] { return !form->Timer2.isActive(); }));
+        EXPECT_TRUE(waitUntil([&] { return Module1::TrayData().hIcon.cacheKey() == normal; }));
+        EXPECT_EQ(Module1::TrayData().szTip, Module1::PadTip("演示公司"));
+    }
 }
 
 TEST_F(Form1BrowsersTest, ScriptErrorsShowNothingAndThePageKeepsWorking)
