@@ -142,6 +142,12 @@ QByteArray forgedReportsScript()
 })();)JS";
 }
 
+QString innermostInput(int depth)
+{
+    return QStringLiteral("(function () { var d = document, f; while ((f = d.querySelector('iframe'))) d = f.contentDocument;"
+                          " return d.getElementById('input%1'); })()").arg(depth);
+}
+
 bool caretIn(const WebBrowser& browser, int level)
 {
     return TestSupport::waitUntil([&] {

@@ -43,6 +43,9 @@ QByteArray pageWithElements(int elements, const QByteArray& script = {});
 void serveFrames(TestHttpServer& server);
 QString framesAddress(const TestHttpServer& server, int depth, bool innerId = true);
 
+// A script expression for the input of those frames' innermost level.
+QString innermostInput(int depth);
+
 // Which level of those frames holds the keyboard focus (-1: none).
 int focusedLevel(const WebBrowser& browser);
 

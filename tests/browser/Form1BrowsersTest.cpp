@@ -317,10 +317,6 @@ TEST_F(Form1BrowsersTest, EachActivationPutsTheCaretIntoTheFrontPagesInnermostFr
     other.setWindowTitle("other");
     other.resize(200, 100);
     other.show();
-    const auto innermost = [](int depth) {
-        return QStringLiteral("(function () { var d = document, f; while ((f = d.querySelector('iframe'))) d = f.contentDocument;"
-                              " return d.getElementById('input%1'); })()").arg(depth);
-    };
     const auto reactivate = [&] {
         ASSERT_TRUE(BrowserTest::activate(&other));
         ASSERT_TRUE(waitUntil([&] { return !form->WasActive; }));
@@ -344,8 +340,8 @@ TEST_F(Form1BrowsersTest, EachActivationPutsTheCaretIntoTheFrontPagesInnermostFr
         form->setup()->URL->setText(BrowserTest::framesAddress(server, c.depth));
         form->tryRefresh_Click();
         ASSERT_TRUE(waitUntil([&] { return form->WebBrowser1->LocationURL() == form->setup()->URL->text(); }));
-        ASSERT_TRUE(BrowserTest::jsBecomes(*form->WebBrowser1, innermost(c.depth) + " !== null", true));
-        js(*form->WebBrowser1, innermost(c.depth) + ".focus()");
+        ASSERT_TRUE(BrowserTest::jsBecomes(*form->WebBrowser1, BrowserTest::innermostInput(c.depth) + " !== null", true));
+        js(*form->WebBrowser1, BrowserTest::innermostInput(c.depth) + ".focus()");
 
         reactivate();
         EXPECT_TRUE(BrowserTest::caretIn(*form->WebBrowser1, c.caretAt))

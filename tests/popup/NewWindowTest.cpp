@@ -260,10 +260,6 @@ TEST_F(NewWindowTest, PagesOfAPopupOpenFurtherPopups)
 TEST_F(NewWindowTest, EachActivationPutsTheCaretBackIntoTheInnermostFrameOnce)
 {
     BrowserTest::serveFrames(server);
-    const auto innermost = [](int depth) {
-        return QStringLiteral("(function () { var d = document, f; while ((f = d.querySelector('iframe'))) d = f.contentDocument;"
-                              " return d.getElementById('input%1'); })()").arg(depth);
-    };
     const struct { int depth; int caretAt; } cases[] = {
         {3, 3},
         {8, 8},
@@ -283,8 +279,8 @@ TEST_F(NewWindowTest, EachActivationPutsTheCaretBackIntoTheInnermostFrameOnce)
             ASSERT_TRUE(waitUntil([&] { return w->WasActive; }));
         };
         ASSERT_TRUE(BrowserTest::activate(w));
-        ASSERT_TRUE(BrowserTest::jsBecomes(*w->WebBrowser1, innermost(c.depth) + " !== null", true));
-        js(*w->WebBrowser1, innermost(c.depth) + ".focus()");
+        ASSERT_TRUE(BrowserTest::jsBecomes(*w->WebBrowser1, BrowserTest::innermostInput(c.depth) + " !== null", true));
+        js(*w->WebBrowser1, BrowserTest::innermostInput(c.depth) + ".focus()");
         elsewhere->setFocus();
 
         reactivate();
