@@ -10,8 +10,8 @@
 // Goal: no growth beyond noise (pages and windows are released on close).
 #include "TestHttpServer.h"
 
-#include "platform/BrowserProfile.h"
-#include "platform/WebBrowser.h"
+#include "browser/BrowserProfile.h"
+#include "browser/WebBrowser.h"
 #include "popup/NewWindow.h"
 
 #include <QApplication>

@@ -9,12 +9,12 @@
 // 60 ms at 1920x1080 and 120 ms at 3840x2160; the click to the view link on the
 // clipboard at most 250 ms at 1920x1080. The selection covers the screen but a
 // 20-pixel margin, the largest picture a user hands over.
+#include "browser/WebBrowser.h"
 #include "capture/CaptureHost.h"
 #include "capture/CaptureToolbar.h"
 #include "capture/Screenshot.h"
 #include "capture/ToolbarLayout.h"
 #include "output/HandOverUpload.h"
-#include "platform/WebBrowser.h"
 
 #include <QApplication>
 #include <QClipboard>

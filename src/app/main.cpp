@@ -1,4 +1,4 @@
-#include "platform/BrowserProfile.h"
+#include "browser/BrowserProfile.h"
 #include "platform/MsgBox.h"
 #include "platform/WidgetMsgBox.h"
 #include "shell/Form1.h"

@@ -1,7 +1,7 @@
 #include "popup/NewWindow.h"
 
+#include "browser/WebBrowser.h"
 #include "platform/Twips.h"
-#include "platform/WebBrowser.h"
 #include "popup/PopupRules.h"
 
 #include <QApplication>
@@ -68,12 +68,11 @@ void NewWindow::startTimer1()
 
 void NewWindow::Timer1_Timer()
 {
-    WebBrowser1->move(0, 0);
-    const PopupRules::BrowserSize size = PopupRules::browserSize(widthTwips(), heightTwips());
-    if (size.widthTwips)
-        WebBrowser1->resize(Twips::toPixels(*size.widthTwips), WebBrowser1->height());
-    if (size.heightTwips)
-        WebBrowser1->resize(WebBrowser1->width(), Twips::toPixels(*size.heightTwips));
+    // The browser fills the client area. The outer size less 200 x 550 twips is
+    // how that area is found where a window's size counts its border and
+    // caption; here the window's own size is that area. The page's requests
+    // still set the outer size in twips (pixels x 15).
+    WebBrowser1->setGeometry(rect());
     Timer1.stop();
 }
 
@@ -86,6 +85,8 @@ void NewWindow::Timer2_Timer()
         return;
     }
     Timer2.stop();
+    // A page the user can work in: a download seen earlier no longer unloads the window.
+    Timer3.stop();
     show();
     raise();
     activateWindow();

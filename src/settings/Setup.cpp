@@ -1,8 +1,8 @@
 #include "settings/Setup.h"
 
+#include "browser/WebBrowser.h"
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"
-#include "platform/WebBrowser.h"
 #include "settings/AppKey.h"
 #include "settings/Ini.h"
 #include "settings/SetupRules.h"
@@ -91,8 +91,12 @@ void Setup::Command1_Click()
     }
     if (Form1* form = mainWindow()) {
         form->WebBrowser2->hide();
+        // Shown as the tray click shows it: a minimized window would stay off the screen.
+        form->setWindowState(form->windowState() & ~Qt::WindowMinimized);
         form->show();
-        form->WebBrowser1->show();
+        form->raise();
+        form->activateWindow();
+        form->showInFront(form->WebBrowser1);
         form->WebBrowser1->Navigate2(URL->text());
     }
     hide();

@@ -1,12 +1,12 @@
 #include "shell/Form1.h"
 
+#include "browser/WebBrowser.h"
 #include "platform/AppPath.h"
 #include "platform/InstanceLock.h"
 #include "platform/MsgBox.h"
 #include "platform/NameCache.h"
 #include "platform/TerminationSignals.h"
 #include "platform/Twips.h"
-#include "platform/WebBrowser.h"
 #include "settings/About.h"
 #include "settings/AppKey.h"
 #include "settings/Ini.h"
@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 
@@ -69,6 +70,7 @@ Form1::Form1(QWidget* parent)
     WebBrowser1 = new WebBrowser(client);
     WebBrowser2 = new WebBrowser(client);
     WebBrowser2->hide();
+    client->installEventFilter(this);
 
     buildMenus();
 
@@ -188,17 +190,13 @@ bool Form1::Form_Load()
 
 void Form1::Form_Resize()
 {
-    // Browsers: outer window size less 200 x 550 twips; a negative size is skipped.
-    const QRect frame = frameGeometry();
-    const int widthTwips = Twips::fromPixels(frame.width()) - 200;
-    const int heightTwips = Twips::fromPixels(frame.height()) - 550;
-    for (WebBrowser* b : {WebBrowser1, WebBrowser2}) {
-        b->move(0, 0);
-        if (widthTwips >= 0)
-            b->resize(Twips::toPixels(widthTwips), b->height());
-        if (heightTwips >= 0)
-            b->resize(b->width(), Twips::toPixels(heightTwips));
-    }
+    // Both browsers fill the client area, one on the other. The outer window
+    // size less 200 x 550 twips is how that area is found where a window's size
+    // counts its borders, caption and menu bar; here the client widget below
+    // the menu bar is that area itself, so no twip margin applies.
+    const QRect client(QPoint(0, 0), centralWidget()->size());
+    for (WebBrowser* b : {WebBrowser1, WebBrowser2})
+        b->setGeometry(client);
     if (windowState() & Qt::WindowMinimized)
         hide();
 }
@@ -274,18 +272,32 @@ void Form1::changeEvent(QEvent* event)
         Form_Resize();
 }
 
-bool Form1::event(QEvent* event)
+bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
-    // The window manager's frame can change without a resize of the client area.
-    if (event->type() == QEvent::Move)
+    // The client area also changes without a resize of the window: when the
+    // menu bar goes at the switch to the working layout.
+    if (watched == centralWidget() && event->type() == QEvent::Resize)
         Form_Resize();
-    return QMainWindow::event(event);
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
+        Form_Paint();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void Form1::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     Form_Resize();
+}
+
+void Form1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // The browsers cover the whole client area, so the window itself gets no
+    // paint events: its window coming onto the screen is its paint.
+    if (QWindow* window = windowHandle()) {
+        window->removeEventFilter(this);
+        window->installEventFilter(this);
+    }
 }
 
 void Form1::paintEvent(QPaintEvent* event)

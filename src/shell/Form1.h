@@ -91,6 +91,7 @@ public:
     void Form_Paint();       // end of a message notice
     void NavigateError(WebBrowser* browser, const QString& address); // error page
     void RestorePageFocus(WebBrowser* browser); // main-window focus walk on the browser's page
+    void showInFront(WebBrowser* browser); // visible and above the other browser
     void objWind_onerror(const QString& description, const QString& address, int line);
 
     // --- capture (Form1Capture.cpp) ---------------------------------------
@@ -107,11 +108,12 @@ public:
     void applyFullScreenLayout();
 
 protected:
-    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildMenus();

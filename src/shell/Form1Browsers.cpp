@@ -3,13 +3,13 @@
 // close themselves, and the focus restore on activation.
 #include "shell/Form1.h"
 
-#include "platform/BrowserRules.h"
-#include "platform/DownloadManager.h"
-#include "platform/ErrorPage.h"
-#include "platform/FocusWalk.h"
+#include "browser/BrowserRules.h"
+#include "browser/DownloadManager.h"
+#include "browser/ErrorPage.h"
+#include "browser/FocusWalk.h"
+#include "browser/NavStamp.h"
+#include "browser/WebBrowser.h"
 #include "platform/NameCache.h"
-#include "platform/NavStamp.h"
-#include "platform/WebBrowser.h"
 #include "popup/NewWindow.h"
 #include "settings/Setup.h"
 #include "shell/Module1.h"
@@ -37,7 +37,7 @@ void Form1::connectBrowsers()
         if (BrowserRules::newWindowGoesToPopup(request.elementCount, m_setup->URL->text(), WebBrowser1->LocationURL()))
             return openPopup();
         WebBrowser1->hide();
-        WebBrowser2->show();
+        showInFront(WebBrowser2);
         WebBrowser2->setRegisterAsBrowser(true);
         WebBrowser2->setSilent(true);
         return WebBrowser2;
@@ -71,10 +71,10 @@ void Form1::connectBrowsers()
             QuitApp();
     });
 
-    // Every navigation of the stand-by browser carries the stamp, so no cache answers it.
+    // Every navigation of the stand-by browser carries a fresh stamp, so no cache
+    // answers it, also a navigation back to an address stamped earlier.
     WebBrowser2->setBeforeNavigate2Handler([](QString& address, bool) {
-        if (!NavStamp::carries(address))
-            address = NavStamp::apply(address, NavStamp::text(QDateTime::currentDateTime()));
+        address = NavStamp::apply(address, NavStamp::text(QDateTime::currentDateTime()));
     });
 
     WebBrowser1->setScriptErrorsHandled(true);
@@ -99,13 +99,22 @@ void Form1::NavigateError(WebBrowser* browser, const QString& address)
     if (browser == WebBrowser1) {
         if (WebBrowser1->isVisibleTo(this)) {
             WebBrowser2->hide();
+            showInFront(WebBrowser1);
             WebBrowser1->Navigate2(page);
         }
     } else if (WebBrowser2->isVisibleTo(this)) {
         WebBrowser2->hide();
-        WebBrowser1->show();
+        showInFront(WebBrowser1);
         WebBrowser1->Navigate2(page);
     }
+}
+
+void Form1::showInFront(WebBrowser* browser)
+{
+    // Both browsers lie on the same place: a browser shown for the user is only
+    // seen when it is also the upper one (re-login leaves the other visible too).
+    browser->show();
+    browser->raise();
 }
 
 void Form1::TitleChange(const QString& text)

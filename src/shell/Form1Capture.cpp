@@ -3,13 +3,13 @@
 // upload going after the capture has gone, tell the user when it fails.
 #include "shell/Form1.h"
 
+#include "browser/WebBrowser.h"
 #include "capture/HotKey.h"
 #include "capture/Screenshot.h"
 #include "output/HandOverUpload.h"
 #include "platform/BuildConfig.h"
 #include "platform/KeyState.h"
 #include "platform/Log.h"
-#include "platform/WebBrowser.h"
 #include "shell/Module1.h"
 
 #include <QSystemTrayIcon>

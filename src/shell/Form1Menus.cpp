@@ -1,11 +1,11 @@
 // Menu and tray-menu handlers, autorun and the exit question.
 #include "shell/Form1.h"
 
+#include "browser/WebBrowser.h"
 #include "platform/AppPath.h"
 #include "platform/Autostart.h"
 #include "platform/MsgBox.h"
 #include "platform/NameCache.h"
-#include "platform/WebBrowser.h"
 #include "settings/About.h"
 #include "settings/AppKey.h"
 #include "settings/Ini.h"
@@ -84,7 +84,7 @@ void Form1::mnuHide_Click()
 void Form1::tryRefresh_Click()
 {
     NameCache::flush();
-    WebBrowser1->show(); // WebBrowser2 keeps its visibility
+    showInFront(WebBrowser1); // WebBrowser2 keeps its visibility, behind it
     WebBrowser1->Navigate2(m_setup->URL->text());
     mnuShow_Click();
 }

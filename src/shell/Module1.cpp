@@ -56,7 +56,7 @@ void Shell_NotifyIcon(NotifyOp op)
     if (g_trayData.uFlags & IconValid)
         g_icon->setIcon(g_trayData.hIcon);
     if (g_trayData.uFlags & TipValid)
-        g_icon->setToolTip(g_trayData.szTip);
+        g_icon->setToolTip(ShownTip(g_trayData.szTip));
     if (op == NotifyOp::Add) {
         // Re-dock even when Qt still believes the icon is shown.
         g_icon->hide();
@@ -80,6 +80,15 @@ void fillForAdd()
 QString PadTip(const QString& text)
 {
     return text.left(TipLength).leftJustified(TipLength, u' ');
+}
+
+QString ShownTip(const QString& szTip)
+{
+    // The blanks fill a fixed-size record; shown, they only make an empty box wider.
+    qsizetype end = szTip.size();
+    while (end > 0 && szTip.at(end - 1) == u' ')
+        --end;
+    return szTip.left(end);
 }
 
 void TrayInstall(QMainWindow* form, QMenu* menu)

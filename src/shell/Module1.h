@@ -51,4 +51,7 @@ bool Installed();
 // The tip text padded with blanks or cut to the record's 64 characters.
 QString PadTip(const QString& text);
 
+// What the tray shows of the record's tip: its text without the padding.
+QString ShownTip(const QString& szTip);
+
 }

@@ -1,11 +1,13 @@
 // Decisions about hosted pages that need no browser: the stamp, the error page,
 // the new-window rule, load outcomes, titles, window features, page reports.
-#include "platform/BrowserRules.h"
-#include "platform/ErrorPage.h"
-#include "platform/FocusWalk.h"
-#include "platform/NavStamp.h"
-#include "platform/PageScript.h"
+#include "browser/BrowserRules.h"
+#include "browser/ErrorPage.h"
+#include "browser/FocusWalk.h"
+#include "browser/NavStamp.h"
+#include "browser/PageScript.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
@@ -33,21 +35,20 @@ TEST(NavStamp, GoesIntoTheQueryBeforeAnyFragment)
         EXPECT_EQ(NavStamp::apply(c.address, "S"), c.stamped) << c.address;
 }
 
-TEST(NavStamp, CarriesOnlyAQueryItemNamedDoa)
+TEST(NavStamp, AnOlderStampInTheQueryGetsTheNewValue)
 {
-    const struct { const char* address; bool carries; } cases[] = {
-        {"http://h/a?DOA=20130717021558", true},
-        {"http://h/a?x=1&doa=1", true},
-        {"http://h/a?DOA", true},
-        {"http://h/a?DOAX=1", false},
-        {"http://h/a?x=DOA", false},
-        {"http://h/a#DOA=1", false},
-        {"http://h/DOA", false},
+    const struct { const char* address; const char* stamped; } cases[] = {
+        {"http://h/a?DOA=20130717021558", "http://h/a?DOA=S"},
+        {"http://h/a?x=1&doa=1#f", "http://h/a?x=1&doa=S#f"},
+        {"http://h/a?DOA&y=2", "http://h/a?DOA=S&y=2"},
+        // Only an item named DOA is a stamp.
+        {"http://h/a?DOAX=1", "http://h/a?DOAX=1&DOA=S"},
+        {"http://h/a?x=DOA", "http://h/a?x=DOA&DOA=S"},
+        {"http://h/a#DOA=1", "http://h/a?DOA=S#DOA=1"},
+        {"http://h/DOA", "http://h/DOA?DOA=S"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(NavStamp::carries(c.address), c.carries) << c.address;
-    // A stamped address is never stamped twice.
-    EXPECT_TRUE(NavStamp::carries(NavStamp::apply("http://h/a#f", "1")));
+        EXPECT_EQ(NavStamp::apply(c.address, "S"), c.stamped) << c.address;
 }
 
 TEST(ErrorPage, KeepsTheSystemsTextWithBothLinks)
@@ -148,35 +149,39 @@ TEST(BrowserRules, WindowFeatures)
     }
 }
 
-TEST(PageScript, DecodesItsOwnReportsAndLeavesPageMessagesAlone)
+QJsonObject json(const char* text)
 {
-    const QString m = QStringLiteral("\x1bqarn:");
-    auto opening = PageScript::decode(m + R"({"k":"opening","n":12,"f":"width=1,resizable=no"})");
+    return QJsonDocument::fromJson(text).object();
+}
+
+TEST(PageScript, DecodesTheReportersReportsAndNothingElse)
+{
+    auto opening = PageScript::decode(json(R"({"k":"opening","n":12,"f":"width=1,resizable=no"})"));
     ASSERT_TRUE(opening);
     EXPECT_EQ(opening->kind, PageScript::Report::Opening);
     EXPECT_EQ(opening->elementCount, 12);
     EXPECT_EQ(opening->features, QString("width=1,resizable=no"));
 
-    auto link = PageScript::decode(m + R"({"k":"opening","n":7,"f":null})");
+    auto link = PageScript::decode(json(R"({"k":"opening","n":7,"f":null})"));
     ASSERT_TRUE(link);
     EXPECT_FALSE(link->features);
 
-    auto loaded = PageScript::decode(m + R"({"k":"loaded","n":-1})");
+    auto loaded = PageScript::decode(json(R"({"k":"loaded"})"));
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->kind, PageScript::Report::Loaded);
     EXPECT_EQ(loaded->elementCount, -1);
 
-    auto move = PageScript::decode(m + R"({"k":"window","move":true,"size":false})");
+    auto move = PageScript::decode(json(R"({"k":"window","move":true,"size":false})"));
     ASSERT_TRUE(move);
     EXPECT_EQ(move->kind, PageScript::Report::WindowRequest);
     EXPECT_TRUE(move->moves);
     EXPECT_FALSE(move->sizes);
 
-    auto closing = PageScript::decode(m + R"({"k":"closeRefused"})");
+    auto closing = PageScript::decode(json(R"({"k":"closeRefused"})"));
     ASSERT_TRUE(closing);
     EXPECT_EQ(closing->kind, PageScript::Report::CloseRefused);
 
-    auto error = PageScript::decode(m + R"({"k":"error","m":"Uncaught x","u":"http://h/a.js","l":7,"h":true})");
+    auto error = PageScript::decode(json(R"({"k":"error","m":"Uncaught x","u":"http://h/a.js","l":7,"h":true})"));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind, PageScript::Report::ScriptError);
     EXPECT_EQ(error->message, "Uncaught x");
@@ -184,9 +189,8 @@ TEST(PageScript, DecodesItsOwnReportsAndLeavesPageMessagesAlone)
     EXPECT_EQ(error->line, 7);
     EXPECT_TRUE(error->handled);
 
-    const QStringList others{"qarn:{\"k\":\"loaded\",\"n\":1}", "hello", m + "{\"k\":\"what\"}", m + "not json"};
-    for (const QString& other : others)
-        EXPECT_FALSE(PageScript::decode(other)) << other.toStdString();
+    for (const char* other : {R"({"k":"what"})", R"({"kind":"loaded"})", "{}"})
+        EXPECT_FALSE(PageScript::decode(json(other))) << other;
 }
 
 TEST(FocusWalk, ResultOfTheScript)

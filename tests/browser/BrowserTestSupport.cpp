@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPixmap>
+#include <QScreen>
 #include <QSignalSpy>
 
 namespace BrowserTest {
@@ -42,6 +44,18 @@ bool activate(QWidget* window)
     });
 }
 
+QByteArray colourPage(const QByteArray& colour, const QByteArray& title)
+{
+    return "<!DOCTYPE html><html><head><title>" + title + "</title></head><body style='margin:0;background:" + colour
+        + "'></body></html>";
+}
+
+QColor shownColour(const QWidget* widget, const QPoint& at)
+{
+    const QPoint global = widget->mapToGlobal(at);
+    return widget->screen()->grabWindow(0, global.x(), global.y(), 1, 1).toImage().pixelColor(0, 0);
+}
+
 QByteArray pageWithElements(int elements, const QByteArray& script)
 {
     // html, head, title, body, script = 5; each <p> adds one.
@@ -75,6 +89,71 @@ int focusedLevel(const WebBrowser& browser)
                                       " while (d) { if (d.hasFocus()) deepest = n; var f = d.querySelector('iframe');"
                                       " d = f ? f.contentDocument : null; n++; } return deepest; })()"))
         .toInt();
+}
+
+namespace {
+QtMessageHandler g_previousHandler = nullptr;
+QStringList g_consoleMessages;
+void captureConsole(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (context.category && QByteArray(context.category) == "js")
+        g_consoleMessages << message;
+    else
+        g_previousHandler(type, context, message);
+}
+}
+
+ConsoleLog::ConsoleLog()
+{
+    g_consoleMessages.clear();
+    g_previousHandler = qInstallMessageHandler(captureConsole);
+}
+
+ConsoleLog::~ConsoleLog()
+{
+    qInstallMessageHandler(g_previousHandler);
+}
+
+QString ConsoleLog::text() const
+{
+    return g_consoleMessages.join(u'\n');
+}
+
+void ConsoleLog::clear()
+{
+    g_consoleMessages.clear();
+}
+
+QByteArray forgedReportsScript()
+{
+    return R"JS((function () {
+  var reports = ['{"k":"closeRefused"}', '{"k":"close"}', '{"k":"opening","n":99,"f":"resizable=no,left=5,top=5"}',
+                 '{"k":"window","move":true,"size":false}', '{"k":"loaded","n":99}'];
+  reports.forEach(function (r) { console.debug('\x1bqarn:' + r); });
+  var port = document.createComment('qarn-report-port');
+  document.appendChild(port);
+  [port, document, window].forEach(function (t) {
+    reports.forEach(function (r) { t.dispatchEvent(new CustomEvent('qarn-report-port', {detail: r})); });
+  });
+  if (window.qt && qt.webChannelTransport)
+    reports.forEach(function (r) {
+      qt.webChannelTransport.send(JSON.stringify({type: 6, object: 'qarn', method: 'report', args: [JSON.parse(r)], id: 1}));
+    });
+})();)JS";
+}
+
+QString innermostInput(int depth)
+{
+    return QStringLiteral("(function () { var d = document, f; while ((f = d.querySelector('iframe'))) d = f.contentDocument;"
+                          " return d.getElementById('input%1'); })()").arg(depth);
+}
+
+bool caretIn(const WebBrowser& browser, int level)
+{
+    return TestSupport::waitUntil([&] {
+        const QWidget* focus = QApplication::focusWidget();
+        return focus && (focus == &browser || browser.isAncestorOf(focus)) && focusedLevel(browser) == level;
+    });
 }
 
 QString framesAddress(const TestHttpServer& server, int depth, bool innerId)

@@ -4,21 +4,24 @@
 // themselves, and the focus walk when the window becomes active again.
 #include "BrowserTestSupport.h"
 
+#include "browser/DownloadManager.h"
+#include "browser/ErrorPage.h"
+#include "browser/NavStamp.h"
+#include "browser/WebBrowser.h"
 #include "platform/AppPath.h"
-#include "platform/DownloadManager.h"
-#include "platform/ErrorPage.h"
 #include "platform/MsgBox.h"
 #include "platform/NameCache.h"
 #include "platform/ProfileFile.h"
-#include "platform/WebBrowser.h"
 #include "popup/NewWindow.h"
 #include "settings/Setup.h"
 #include "shell/Form1.h"
 #include "shell/Module1.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -239,23 +242,31 @@ TEST_F(Form1BrowsersTest, MessageTitleWhileHiddenBlinksUntilTheWindowIsShown)
     server.page("/entry", "<!DOCTYPE html><title>工作台</title>");
     start("/entry");
     ASSERT_TRUE(waitUntil([&] { return form->windowTitle() == "工作台"; })) << "the caption follows the page";
-    form->hide();
-    const QString title = "工作台 - 来消息了";
-    js(*form->WebBrowser1, "document.title = '" + title + "'");
-    ASSERT_TRUE(waitUntil([&] { return form->Timer2.isActive(); }));
-    EXPECT_EQ(form->windowTitle(), title);
-    EXPECT_EQ(Module1::TrayData().szTip, Module1::PadTip(title));
-
-    // Picture2's icon first, then Picture1's, and so on, every 500 ms.
     const qint64 normal = form->Picture1.icon.cacheKey();
     const qint64 alert = form->Picture2.icon.cacheKey();
-    for (const qint64 expected : {alert, normal, alert})
-        ASSERT_TRUE(waitUntil([&] { return Module1::TrayData().hIcon.cacheKey() == expected; }, std::chrono::seconds(2)));
+    const QString titles[] = {"工作台 - 来消息了", "工作台 - 又来消息了"};
+    // In the working layout the page covers the whole window: showing it still ends the notice.
+    for (const bool workingLayout : {false, true}) {
+        SCOPED_TRACE(workingLayout ? "working layout" : "first layout");
+        const QString& title = titles[workingLayout];
+        form->menuBar()->setVisible(!workingLayout);
+        form->hide();
+        js(*form->WebBrowser1, "document.title = '" + title + "'");
+        ASSERT_TRUE(waitUntil([&] { return form->Timer2.isActive(); }));
+        EXPECT_EQ(form->windowTitle(), title);
+        EXPECT_EQ(Module1::TrayData().szTip, Module1::PadTip(title));
 
-    form->show();
-    ASSERT_TRUE(waitUntil([&] { return !form->Timer2.isActive(); }));
-    ASSERT_TRUE(waitUntil([&] { return Module1::TrayData().hIcon.cacheKey() == normal; }));
-    EXPECT_EQ(Module1::TrayData().szTip, Module1::PadTip("演示公司"));
+        // Picture2's icon first after start-up, then Picture1's, and so on, every 500 ms.
+        const std::vector<qint64> order = workingLayout ? std::vector<qint64>{normal, alert} : std::vector<qint64>{alert, normal, alert};
+        for (const qint64 expected : order)
+            ASSERT_TRUE(waitUntil([&] { return Module1::TrayData().hIcon.cacheKey() == expected; }, std::chrono::seconds(2)));
+
+        // Shown while the alert icon is up: the notice ends with the normal icon and the title as tip.
+        form->show();
+        ASSERT_TRUE(waitUntil([&] { return !form->Timer2.isActive(); }));
+        EXPECT_TRUE(waitUntil([&] { return Module1::TrayData().hIcon.cacheKey() == normal; }));
+        EXPECT_EQ(Module1::TrayData().szTip, Module1::PadTip("演示公司"));
+    }
 }
 
 TEST_F(Form1BrowsersTest, ScriptErrorsShowNothingAndThePageKeepsWorking)
@@ -275,35 +286,123 @@ TEST_F(Form1BrowsersTest, ScriptErrorsShowNothingAndThePageKeepsWorking)
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(Form1BrowsersTest, ActivationRestoresTheFocusIntoFramesUpToEightDeep)
+TEST_F(Form1BrowsersTest, ForgedRefusedClosesOfThePageAndOfAFrameOfAnotherOriginDoNotEndTheProgram)
 {
-    BrowserTest::serveFrames(server);
+    TestHttpServer other;
+    ASSERT_TRUE(other.start());
+    other.page("/ad", "<!DOCTYPE html><title>ad</title><script>" + BrowserTest::forgedReportsScript()
+                          + "console.warn('frame-done');</script>");
     server.page("/entry", "<!DOCTYPE html><title>entry</title>");
+    server.page("/page", "<!DOCTYPE html><title>page</title><iframe src='" + other.address("/ad").toUtf8() + "'></iframe><script>"
+                             + BrowserTest::forgedReportsScript() + "console.warn('page-done');</script>");
     start("/entry");
+    BrowserTest::ConsoleLog console;
+    showInWebBrowser1(server.address("/page"));
+    // Each one's last console message: everything before it has arrived.
+    ASSERT_TRUE(waitUntil([&] { return console.contains("frame-done") && console.contains("page-done"); }));
+    EXPECT_FALSE(form->Timer1.isActive());
+    EXPECT_TRUE(Module1::Installed());
+    EXPECT_TRUE(form->WebBrowser1->isVisibleTo(form.get()));
+}
+
+TEST_F(Form1BrowsersTest, EachActivationPutsTheCaretIntoTheFrontPagesInnermostFrameOnce)
+{
+    // After a re-login the working page stays behind the login page, and the
+    // keyboard may still be with it: each time the window becomes active, the
+    // caret must go to the field of the page in front, inside its frames.
+    BrowserTest::serveFrames(server);
+    server.page("/work", "<!DOCTYPE html><title>work</title><input id=work>");
+    start("/work");
     QWidget other;
     other.setWindowTitle("other");
     other.resize(200, 100);
     other.show();
-    const struct { int depth; int focusAfter; } cases[] = {
-        {3, 3},
-        {8, 8},
-        {9, 1}, // the walk gives up and focuses the top document's active element (frame f1)
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.depth);
-        showInWebBrowser1(BrowserTest::framesAddress(server, c.depth));
-        ASSERT_TRUE(BrowserTest::activate(form.get()));
-        ASSERT_TRUE(waitUntil([&] { return form->WasActive; }));
-        js(*form->WebBrowser1, "(function () { var d = document, f; while ((f = d.querySelector('iframe'))) d = f.contentDocument;"
-                               " d.querySelector('input').focus(); })()");
-        ASSERT_EQ(focusedLevel(*form->WebBrowser1), c.depth);
+    const auto reactivate = [&] {
         ASSERT_TRUE(BrowserTest::activate(&other));
         ASSERT_TRUE(waitUntil([&] { return !form->WasActive; }));
         ASSERT_TRUE(BrowserTest::activate(form.get()));
         ASSERT_TRUE(waitUntil([&] { return form->WasActive; }));
-        EXPECT_TRUE(waitUntil([&] { return focusedLevel(*form->WebBrowser1) == c.focusAfter; }))
-            << focusedLevel(*form->WebBrowser1);
+    };
+    const struct { int depth; int caretAt; } cases[] = {
+        {3, 3},
+        {8, 8},
+        {9, 1}, // nine deep the walk gives up and focuses the top document's active element (frame f1)
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        // The working page in WebBrowser2 has the keyboard.
+        form->WebBrowser1->hide();
+        form->WebBrowser2->show();
+        ASSERT_TRUE(BrowserTest::load(*form->WebBrowser2, server.address("/work")));
+        js(*form->WebBrowser2, "document.getElementById('work').focus()");
+        form->WebBrowser2->setFocus();
+        // Re-login with the login page in frames, its own script putting the caret into the innermost field.
+        form->setup()->URL->setText(BrowserTest::framesAddress(server, c.depth));
+        form->tryRefresh_Click();
+        ASSERT_TRUE(waitUntil([&] { return form->WebBrowser1->LocationURL() == form->setup()->URL->text(); }));
+        ASSERT_TRUE(BrowserTest::jsBecomes(*form->WebBrowser1, BrowserTest::innermostInput(c.depth) + " !== null", true));
+        js(*form->WebBrowser1, BrowserTest::innermostInput(c.depth) + ".focus()");
+
+        reactivate();
+        EXPECT_TRUE(BrowserTest::caretIn(*form->WebBrowser1, c.caretAt))
+            << focusedLevel(*form->WebBrowser1) << (form->WebBrowser2->isAncestorOf(QApplication::focusWidget()) ? " keyboard with WebBrowser2" : "");
+        if (c.depth == 9)
+            continue; // the frame f1 focused, its document has no active field: a next walk stops there and focuses nothing
+
+        // While the window stays active the walk does not run again: the keyboard
+        // moved to the working page stays there, however many polls pass.
+        form->WebBrowser2->setFocus();
+        QSignalSpy polls(&form->Timer3, &QTimer::timeout);
+        ASSERT_TRUE(waitUntil([&] { return polls.count() >= 20; }));
+        EXPECT_TRUE(form->WebBrowser2->isAncestorOf(QApplication::focusWidget()));
+        // The next activation walks again.
+        reactivate();
+        EXPECT_TRUE(BrowserTest::caretIn(*form->WebBrowser1, c.caretAt)) << focusedLevel(*form->WebBrowser1);
     }
+}
+
+TEST_F(Form1BrowsersTest, MessagePageThatLoadsAgainWithTheSameTitleBlinksAgain)
+{
+    const QString title = "工作台 - 来消息了";
+    server.page("/entry", "<!DOCTYPE html><title>" + title.toUtf8() + "</title>");
+    start("/entry");
+    // Seen while the window was shown: the notice ends at once.
+    ASSERT_TRUE(waitUntil([&] { return form->windowTitle() == title && !form->Timer2.isActive(); }));
+    form->hide();
+    const qint64 normal = form->Picture1.icon.cacheKey();
+    const qint64 alert = form->Picture2.icon.cacheKey();
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load);
+        ASSERT_EQ(Module1::TrayData().hIcon.cacheKey(), normal);
+        js(*form->WebBrowser1, "location.reload()");
+        // The page came again with the same title: the icon alternates.
+        for (const qint64 expected : {alert, normal, alert})
+            ASSERT_TRUE(waitUntil([&] { return Module1::TrayData().hIcon.cacheKey() == expected; }, std::chrono::seconds(3)));
+        EXPECT_EQ(Module1::TrayData().szTip, Module1::PadTip(title));
+        // The user looks and hides the window again.
+        form->show();
+        ASSERT_TRUE(waitUntil([&] { return !form->Timer2.isActive() && Module1::TrayData().hIcon.cacheKey() == normal; }));
+        form->hide();
+    }
+}
+
+TEST_F(Form1BrowsersTest, WebBrowser2GivesAnAddressStampedEarlierAFreshStampOnce)
+{
+    server.page("/entry", "<!DOCTYPE html><title>entry</title>");
+    server.page("/page", "<!DOCTYPE html><title>page</title>");
+    start("/entry");
+    form->WebBrowser1->hide();
+    form->WebBrowser2->show();
+    const QString before = NavStamp::text(QDateTime::currentDateTime());
+    ASSERT_TRUE(BrowserTest::load(*form->WebBrowser2, server.address("/page?x=1&DOA=19990101000000")));
+    ASSERT_EQ(server.requests("/page").size(), 1) << "one request: the stamp is put in once";
+    const TestHttpServer::Request r = server.requests("/page").first();
+    EXPECT_EQ(r.query.queryItemValue("x"), "1");
+    EXPECT_EQ(r.query.allQueryItemValues("DOA").size(), 1);
+    const QString stamp = r.query.queryItemValue("DOA");
+    EXPECT_TRUE(Stamp.match(stamp).hasMatch()) << stamp.toStdString();
+    EXPECT_GE(stamp, before);
+    EXPECT_EQ(form->WebBrowser2->LocationURL(), server.address("/page?x=1&DOA=" + stamp));
 }
 
 }

@@ -2,8 +2,9 @@
 // events, the page script's reports, the request hook and the document queries.
 #include "BrowserTestSupport.h"
 
-#include "platform/DownloadManager.h"
-#include "platform/WebBrowser.h"
+#include "browser/DownloadManager.h"
+#include "browser/WebBrowser.h"
+#include "browser/WebPage.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -110,20 +111,42 @@ TEST_F(WebBrowserTest, NavigateErrorForHttpFailuresAndUnreachableServers)
     EXPECT_EQ(errors.count(), 0);
 }
 
-TEST_F(WebBrowserTest, TitleChangeReportsThePagesOwnTitlesOnly)
+TEST_F(WebBrowserTest, TitleChangeReportsThePagesOwnTitlesWhenTheyChangeAndAfterEveryLoad)
 {
-    server.page("/titled", "<!DOCTYPE html><title>第一</title><script>setTimeout(function(){document.title='第二';},50)</script>");
+    server.page("/titled", "<!DOCTYPE html><title>第一</title>");
     server.page("/untitled", "<!DOCTYPE html><p>no title");
     QSignalSpy titles(&browser, &WebBrowser::TitleChange);
+    const auto seen = [&] {
+        QStringList out;
+        for (const QList<QVariant>& t : titles)
+            out << t.at(0).toString();
+        titles.clear();
+        return out;
+    };
     ASSERT_TRUE(BrowserTest::load(browser, server.address("/titled")));
-    ASSERT_TRUE(waitUntil([&] { return titles.count() == 2; }));
-    EXPECT_EQ(titles.at(0).at(0).toString(), "第一");
-    EXPECT_EQ(titles.at(1).at(0).toString(), "第二");
+    ASSERT_TRUE(waitUntil([&] { return !titles.isEmpty() && titles.last().at(0).toString() == "第一"; }));
+    for (const QString& t : seen())
+        EXPECT_EQ(t, "第一");
+    js(browser, "document.title = '第二'");
+    ASSERT_TRUE(waitUntil([&] { return titles.count() == 1; }));
+    EXPECT_EQ(seen(), QStringList{"第二"});
+    js(browser, "document.title = '第一'");
+    ASSERT_TRUE(waitUntil([&] { return titles.count() == 1; }));
+    seen();
+    // Loaded again with the same title: reported again, once the load is complete.
+    for (const char* how : {"location.reload()", "location.href = location.href"}) {
+        QSignalSpy done(&browser, &WebBrowser::NavigateComplete2);
+        js(browser, how);
+        ASSERT_TRUE(waitUntil([&] { return done.count() == 1 && !titles.isEmpty(); })) << how;
+        for (const QString& t : seen())
+            EXPECT_EQ(t, "第一") << how;
+    }
+    // A page without a title reports none; the engine's stand-in is no title.
     ASSERT_TRUE(BrowserTest::load(browser, server.address("/untitled")));
     ASSERT_TRUE(BrowserTest::load(browser, server.address("/titled")));
-    ASSERT_TRUE(waitUntil([&] { return titles.count() == 4; }));
-    for (const QList<QVariant>& t : titles)
-        EXPECT_FALSE(t.at(0).toString().contains("127.0.0.1")) << t.at(0).toString().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !titles.isEmpty(); }));
+    for (const QString& t : seen())
+        EXPECT_EQ(t, "第一");
 }
 
 TEST_F(WebBrowserTest, WindowOpenReportsCountFeaturesAndGeometryToTheNewWindow)
@@ -234,6 +257,23 @@ TEST_F(WebBrowserTest, BeforeNavigate2RewritesTopLevelAndFrameRequestsOfAdoptedP
     EXPECT_EQ(post.form().queryItemValue("token"), "t1");
 }
 
+TEST_F(WebBrowserTest, BeforeNavigate2RewritesEachNavigationOnce)
+{
+    // A hook that would rewrite its own rewritten address again and again.
+    server.page("/page", "<!DOCTYPE html><title>page</title>");
+    int offered = 0;
+    browser.setBeforeNavigate2Handler([&](QString& address, bool) {
+        address = server.address("/page?n=" + QString::number(++offered));
+    });
+    for (int navigation = 1; navigation <= 2; ++navigation) {
+        SCOPED_TRACE(navigation);
+        ASSERT_TRUE(BrowserTest::load(browser, server.address("/page")));
+        EXPECT_EQ(offered, navigation);
+        EXPECT_EQ(server.requests("/page").size(), navigation);
+        EXPECT_EQ(server.requests("/page").last().query.queryItemValue("n"), QString::number(navigation));
+    }
+}
+
 TEST_F(WebBrowserTest, WindowClosingForScriptOpenedAndForRefusedTopLevelCloses)
 {
     server.page("/frame", "<!DOCTYPE html><title>frame</title>");
@@ -254,20 +294,82 @@ TEST_F(WebBrowserTest, WindowClosingForScriptOpenedAndForRefusedTopLevelCloses)
     server.page("/opener", BrowserTest::pageWithElements(6, "window.open('/page');"));
     ASSERT_TRUE(BrowserTest::load(browser, server.address("/opener")));
     ASSERT_TRUE(waitUntil([&] { return target->hasDocument(); }));
+    // The page script of a taken-over window reports too (html, head, title, body, iframe).
+    EXPECT_TRUE(waitUntil([&] { return target->webPage()->lastElementCount() == 5; }));
     js(*target, "window.close()");
     ASSERT_TRUE(waitUntil([&] { return targetClosing.count() > 0; }));
     ASSERT_TRUE(BrowserTest::load(*target, server.address("/frame")));
     EXPECT_EQ(targetClosing.count(), 1);
 }
 
-QtMessageHandler g_previousHandler = nullptr;
-QStringList g_jsMessages;
-void captureJs(QtMsgType type, const QMessageLogContext& context, const QString& message)
+TEST_F(WebBrowserTest, ForgedReportsOfThePageAndOfAFrameOfAnotherOriginChangeNothing)
 {
-    if (context.category && QByteArray(context.category) == "js")
-        g_jsMessages << message;
-    else
-        g_previousHandler(type, context, message);
+    // The frame (another origin: another port) and then the page try every way
+    // they could know of; then the page opens a window by a form, which the
+    // page script does not report.
+    TestHttpServer other;
+    ASSERT_TRUE(other.start());
+    other.page("/ad", "<!DOCTYPE html><title>ad</title><script>" + BrowserTest::forgedReportsScript()
+                          + "try { top.close(); } catch (e) {} parent.postMessage('forged', '*');</script>");
+    server.page("/target", "<!DOCTYPE html><title>target</title>");
+    // html, head, title, body, iframe, form, script: 7 elements.
+    server.page("/page", "<!DOCTYPE html><html><head><title>page</title></head><body>"
+                         "<iframe src='" + other.address("/ad").toUtf8() + "'></iframe>"
+                         "<form id=f action=/target target=_blank></form><script>"
+                         + BrowserTest::forgedReportsScript()
+                         + "addEventListener('message', function (e) { if (e.data !== 'forged') return;"
+                           " HTMLFormElement.prototype.submit.call(document.getElementById('f')); });"
+                           "</script></body></html>");
+    std::vector<NewWindow2Request> seen;
+    WebBrowser* target = acceptNewWindows(&seen);
+    QSignalSpy closing(&browser, &WebBrowser::WindowClosing);
+    QSignalSpy moved(&browser, &WebBrowser::WindowSetLeft);
+    QSignalSpy resizable(target, &WebBrowser::WindowSetResizable), left(target, &WebBrowser::WindowSetLeft);
+    browser.Navigate2(server.address("/page"));
+    ASSERT_TRUE(waitUntil([&] { return target->LocationURL().startsWith(server.address("/target")); }));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].elementCount, 7);
+    EXPECT_FALSE(seen[0].features.resizable);
+    EXPECT_FALSE(seen[0].features.leftGiven);
+    EXPECT_EQ(resizable.count(), 0);
+    EXPECT_EQ(left.count(), 0);
+    EXPECT_EQ(closing.count(), 0);
+    EXPECT_EQ(moved.count(), 0);
+    EXPECT_EQ(js(browser, "typeof qt").toString(), "undefined") << "the report channel is out of the page's reach";
+    // The page script itself still reports.
+    js(browser, "window.close()");
+    EXPECT_TRUE(waitUntil([&] { return closing.count() == 1; }));
+}
+
+TEST_F(WebBrowserTest, WindowsOpenedInFramesCarryTheirFeaturesOnlyFromThePagesOwnOrigin)
+{
+    TestHttpServer other;
+    ASSERT_TRUE(other.start());
+    server.page("/target", "<!DOCTYPE html><title>target</title>");
+    const QByteArray frame = "<!DOCTYPE html><title>frame</title><script>window.open('" + server.address("/target").toUtf8()
+        + "', '_blank', 'resizable=no,left=40,top=50');</script>";
+    server.page("/frame", frame);
+    other.page("/frame", frame);
+    const struct { const char* name; const TestHttpServer* origin; bool reported; } cases[] = {
+        {"same origin", &server, true},
+        {"another origin", &other, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<NewWindow2Request> seen;
+        WebBrowser* target = acceptNewWindows(&seen);
+        QSignalSpy resizable(target, &WebBrowser::WindowSetResizable), left(target, &WebBrowser::WindowSetLeft),
+            done(target, &WebBrowser::NavigateComplete2);
+        server.page("/page", "<!DOCTYPE html><title>page</title><iframe src='" + c.origin->address("/frame").toUtf8()
+                                 + "'></iframe>");
+        browser.Navigate2(server.address("/page"));
+        ASSERT_TRUE(waitUntil([&] { return done.count() > 0; }));
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].features.resizable, c.reported ? std::optional<bool>(false) : std::nullopt);
+        EXPECT_EQ(resizable.count(), c.reported ? 1 : 0);
+        EXPECT_EQ(left.count() ? std::optional<int>(left.at(0).at(0).toInt()) : std::nullopt,
+                  c.reported ? std::optional<int>(40) : std::nullopt);
+    }
 }
 
 TEST_F(WebBrowserTest, ScriptErrorsAreReportedAndNeverStopThePage)
@@ -275,7 +377,7 @@ TEST_F(WebBrowserTest, ScriptErrorsAreReportedAndNeverStopThePage)
     server.page("/error", "<!DOCTYPE html><title>error</title><p id=after>before</p>"
                           "<script>noSuchFunction();</script>"
                           "<script>document.getElementById('after').textContent = 'after';</script>");
-    g_previousHandler = qInstallMessageHandler(captureJs);
+    BrowserTest::ConsoleLog console;
     const struct { bool silent; bool handled; bool printed; } cases[] = {
         {false, false, true}, // the engine's own report of the error, as a check that it can be seen
         {false, true, false}, // marked handled: the engine has nothing to report
@@ -283,7 +385,7 @@ TEST_F(WebBrowserTest, ScriptErrorsAreReportedAndNeverStopThePage)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "silent " << c.silent << " handled " << c.handled);
-        g_jsMessages.clear();
+        console.clear();
         browser.setSilent(c.silent);
         browser.setScriptErrorsHandled(c.handled);
         QSignalSpy errors(&browser, &WebBrowser::ScriptError);
@@ -294,10 +396,9 @@ TEST_F(WebBrowserTest, ScriptErrorsAreReportedAndNeverStopThePage)
         EXPECT_EQ(js(browser, "document.getElementById('after').textContent").toString(), "after");
         // A later console message of the page marks that every earlier one has arrived.
         js(browser, "console.warn('sync-mark')");
-        waitUntil([&] { return g_jsMessages.join('\n').contains("sync-mark"); });
-        EXPECT_EQ(g_jsMessages.join('\n').contains("noSuchFunction"), c.printed) << g_jsMessages.join('\n').toStdString();
+        waitUntil([&] { return console.contains("sync-mark"); });
+        EXPECT_EQ(console.contains("noSuchFunction"), c.printed) << console.text().toStdString();
     }
-    qInstallMessageHandler(g_previousHandler);
 }
 
 TEST_F(WebBrowserTest, DocumentQueries)

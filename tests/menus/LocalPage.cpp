@@ -1,6 +1,8 @@
 #include "LocalPage.h"
 
 #include <QTcpSocket>
+#include <QUrl>
+#include <QUrlQuery>
 
 LocalPage::LocalPage(QObject* parent)
     : QObject(parent)
@@ -26,10 +28,15 @@ void LocalPage::onConnection()
                 return;
             socket->setProperty("head", head);
             const QList<QByteArray> words = head.left(head.indexOf("\r\n")).split(' ');
-            if (words.size() >= 2)
+            QByteArray background = "#ffffff";
+            if (words.size() >= 2) {
                 m_requests << QString::fromLatin1(words[1]);
+                const QUrlQuery query(QUrl::fromEncoded(words[1]).query());
+                if (query.hasQueryItem(QStringLiteral("bg")))
+                    background = '#' + query.queryItemValue(QStringLiteral("bg")).toLatin1();
+            }
             const QByteArray body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>page</title></head>"
-                                    "<body>page</body></html>";
+                                    "<body style=\"margin:0;background:" + background + "\">page</body></html>";
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
                           + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
             socket->disconnectFromHost();

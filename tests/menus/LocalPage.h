@@ -6,6 +6,7 @@
 
 // A tiny web server on 127.0.0.1 that answers every request with a small page
 // and remembers the requested paths, so tests can see what a browser opened.
+// A query item bg=RRGGBB gives the page that background colour.
 class LocalPage : public QObject
 {
     Q_OBJECT

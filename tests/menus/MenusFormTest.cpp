@@ -1,10 +1,12 @@
 // The menu handlers and the settings dialog inside a real main window.
+#include "BrowserTestSupport.h"
+
+#include "browser/WebBrowser.h"
 #include "platform/AppPath.h"
 #include "platform/Autostart.h"
 #include "platform/MsgBox.h"
 #include "platform/NameCache.h"
 #include "platform/ProfileFile.h"
-#include "platform/WebBrowser.h"
 #include "settings/About.h"
 #include "settings/AppKey.h"
 #include "settings/Ini.h"
@@ -24,6 +26,7 @@
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QTest>
 
 #include <memory>
@@ -78,6 +81,16 @@ protected:
     std::optional<QString> stored(const char* key) const { return ProfileFile::readString(ini(), "QARN", key); }
     bool visibleIn(QWidget* w) const { return w->isVisibleTo(form.get()); }
     bool requested(const QString& target) const { return page.requests().contains(target); }
+    // The colour the screen shows in the middle of the main window's client area.
+    QColor shownInTheWindow() const
+    {
+        const QWidget* client = form->centralWidget();
+        return BrowserTest::shownColour(client, client->rect().center());
+    }
+    bool shows(const QColor& colour) const
+    {
+        return TestSupport::waitUntil([&] { return form->windowHandle()->isExposed() && shownInTheWindow() == colour; });
+    }
 
     QTemporaryDir dir;
     ScopedEnv config{"XDG_CONFIG_HOME", dir.filePath("config").toUtf8()};
@@ -99,15 +112,31 @@ TEST_F(MenusFormTest, SavingWhileTheSecondBrowserIsInFrontBringsTheFirstBackWith
     ASSERT_TRUE(setup()->isVisible());
     EXPECT_EQ(setup()->URL->text(), "http://"); // a fresh settings file holds the placeholder
     setup()->URL->clear();
-    QTest::keyClicks(setup()->URL, page.hostAndPath("/saved"));
+    QTest::keyClicks(setup()->URL, page.hostAndPath("/saved?bg=ff0000"));
     QTest::mouseClick(setup()->Command1, Qt::LeftButton);
 
     EXPECT_FALSE(setup()->isVisible());
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(visibleIn(form->WebBrowser1));
     EXPECT_FALSE(visibleIn(form->WebBrowser2));
-    EXPECT_EQ(stored("URL"), page.url("/saved"));
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return requested("/saved"); }));
+    EXPECT_EQ(stored("URL"), page.url("/saved?bg=ff0000"));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return requested("/saved?bg=ff0000"); }));
+    EXPECT_TRUE(shows(Qt::red)) << shownInTheWindow().name().toStdString();
+}
+
+TEST_F(MenusFormTest, SavingBringsAMinimizedWindowBackOnTheScreen)
+{
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return form->windowHandle()->isExposed(); }));
+    form->setWindowState(Qt::WindowMinimized);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !form->isVisible(); })); // minimizing hides it
+
+    form->trySetup->trigger();
+    setup()->URL->setText(page.url("/saved?bg=0000ff"));
+    QTest::mouseClick(setup()->Command1, Qt::LeftButton);
+
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(shows(Qt::blue)) << "the window shows the saved address's page: " << shownInTheWindow().name().toStdString();
 }
 
 TEST_F(MenusFormTest, ExitAsksAndOnlyYesQuits)
@@ -159,23 +188,28 @@ TEST_F(MenusFormTest, ShowMaximizesEvenBeforeTheWorkingLayout)
     EXPECT_TRUE(form->mnuOption->menuAction()->isVisible()); // still the first layout
 }
 
-TEST_F(MenusFormTest, ReloginWithTheSecondBrowserVisibleLeavesBothVisible)
+TEST_F(MenusFormTest, ReloginShowsTheFirstBrowserInFrontOfTheSecond)
 {
-    setup()->URL->setText(page.url("/relogin"));
+    // The working page (blue) is in WebBrowser2, the login page (red) comes in WebBrowser1.
     form->WebBrowser1->hide();
     form->WebBrowser2->show();
+    ASSERT_TRUE(BrowserTest::load(*form->WebBrowser2, page.url("/work?bg=0000ff")));
+    ASSERT_TRUE(shows(Qt::blue)) << shownInTheWindow().name().toStdString();
+    setup()->URL->setText(page.url("/relogin?bg=ff0000"));
     form->hide();
     const int flushes = NameCache::flushCount();
 
     form->tryRefresh->trigger();
 
-    EXPECT_TRUE(visibleIn(form->WebBrowser1));
-    EXPECT_TRUE(visibleIn(form->WebBrowser2));
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(form->windowState() & Qt::WindowMaximized);
     EXPECT_EQ(NameCache::flushCount(), flushes + 1);
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return requested("/relogin"); }));
-    EXPECT_FALSE(stored("URL") == page.url("/relogin")); // re-login saves nothing
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return requested("/relogin?bg=ff0000"); }));
+    // Both stay visible; the login page is the one on the screen.
+    EXPECT_TRUE(visibleIn(form->WebBrowser1));
+    EXPECT_TRUE(visibleIn(form->WebBrowser2));
+    EXPECT_TRUE(shows(Qt::red)) << shownInTheWindow().name().toStdString();
+    EXPECT_FALSE(stored("URL") == page.url("/relogin?bg=ff0000")); // re-login saves nothing
 }
 
 TEST_F(MenusFormTest, AutorunFromEitherMenuTogglesTheEntryTheMarksAndTheSetting)

@@ -3,13 +3,15 @@
 // closing, downloads and the focus walk on re-activation.
 #include "BrowserTestSupport.h"
 
-#include "platform/DownloadManager.h"
+#include "browser/DownloadManager.h"
+#include "browser/WebBrowser.h"
 #include "platform/Twips.h"
-#include "platform/WebBrowser.h"
 #include "popup/NewWindow.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QSignalSpy>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -141,23 +143,48 @@ TEST_F(NewWindowTest, ShowsItselfWithThePageUnlessItIsADownload)
     }
 }
 
-TEST_F(NewWindowTest, PageSizeInPixelsBecomesTheOuterSizeInTwipsAndTheBrowserFollows)
+TEST_F(NewWindowTest, PageSizeInPixelsBecomesTheOuterSizeInTwipsAndTheBrowserFillsTheClientArea)
 {
+    server.page("/red", BrowserTest::colourPage("#ff0000", "红"));
     const struct { int w, h; } cases[] = {{400, 300}, {250, 420}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
-        NewWindow* w = openFromPage("/page", QStringLiteral("width=%1,height=%2").arg(c.w).arg(c.h));
+        NewWindow* w = openFromPage("/red", QStringLiteral("width=%1,height=%2").arg(c.w).arg(c.h));
         ASSERT_TRUE(w);
         ASSERT_TRUE(waitUntil([&] { return w->isVisible() && w->frameGeometry() != w->geometry(); }));
         ASSERT_TRUE(waitUntil([&] { return w->widthTwips() == c.w * 15 && w->heightTwips() == c.h * 15; }))
             << w->widthTwips() << "x" << w->heightTwips();
-        // 100 ms after the last size change the browser is 200 x 550 twips smaller.
-        ASSERT_TRUE(waitUntil([&] {
-            return !w->Timer1.isActive() && w->WebBrowser1->width() == Twips::toPixels(c.w * 15 - 200)
-                && w->WebBrowser1->height() == Twips::toPixels(c.h * 15 - 550);
-        })) << w->WebBrowser1->width() << "x" << w->WebBrowser1->height();
-        EXPECT_EQ(w->WebBrowser1->pos(), QPoint(0, 0));
+        // 100 ms after the last size change the browser fills the window's client area.
+        ASSERT_TRUE(waitUntil([&] { return !w->Timer1.isActive() && w->WebBrowser1->geometry() == w->rect(); }))
+            << w->WebBrowser1->width() << "x" << w->WebBrowser1->height() << " in " << w->width() << "x" << w->height();
+        // The screen shows the page up to the client area's far corner: no strip of the window beside it.
+        const QPoint corner(w->width() - 1, w->height() - 1);
+        EXPECT_TRUE(waitUntil([&] { return BrowserTest::shownColour(w, corner) == QColor(Qt::red); }))
+            << BrowserTest::shownColour(w, corner).name().toStdString();
     }
+}
+
+TEST_F(NewWindowTest, APopupThatLeavesTheDownloadForAPageIsNotUnloaded)
+{
+    server.route("/razaver/download.aspx", {200, "file", "application/octet-stream", {{"Content-Disposition", "attachment; filename=\"a.txt\""}}});
+    DownloadManager::askSavePath = [](const QString&) { return QString(); }; // the user cancels the download
+    NewWindow::DownloadUnloadMs = 1500;
+    // The opener keeps its handle on the window it opened.
+    server.page("/opener", BrowserTest::pageWithElements(8, "window.w = window.open('/razaver/download.aspx?name=a.txt');"));
+    opener.Navigate2(server.address("/opener"));
+    ASSERT_TRUE(waitUntil([&] { return popups.size() == 1; }));
+    QPointer<NewWindow> w = popups.first();
+    ASSERT_TRUE(waitUntil([&] { return w && w->Timer3.isActive(); })); // a download: hidden, to be unloaded
+    EXPECT_FALSE(w->isVisible());
+    js(opener, "window.w.location.href = '/page'");
+    ASSERT_TRUE(waitUntil([&] { return w && w->isVisible() && w->windowTitle() == "弹出页"; }));
+    // A download window opened now is unloaded after the same time; by then the
+    // first one would have been unloaded too.
+    QPointer<NewWindow> later = openFromPage("/razaver/download.aspx?name=b.txt");
+    ASSERT_TRUE(later);
+    ASSERT_TRUE(waitUntil([&] { return later.isNull(); }, std::chrono::seconds(15)));
+    ASSERT_FALSE(w.isNull()) << "the window with the page was unloaded";
+    EXPECT_TRUE(w->isVisible());
 }
 
 TEST_F(NewWindowTest, PageMovesAndResizesItsWindow)
@@ -230,31 +257,45 @@ TEST_F(NewWindowTest, PagesOfAPopupOpenFurtherPopups)
     ASSERT_TRUE(waitUntil([&] { return second->isVisible() && second->WebBrowser1->LocationURL().endsWith("second=1"); }));
 }
 
-TEST_F(NewWindowTest, ReactivationWalksTheFramesOncePerActivation)
+TEST_F(NewWindowTest, EachActivationPutsTheCaretBackIntoTheInnermostFrameOnce)
 {
     BrowserTest::serveFrames(server);
-    const struct { int depth; int focusAfter; } cases[] = {
+    const struct { int depth; int caretAt; } cases[] = {
         {3, 3},
         {8, 8},
-        {9, 1}, // nine deep: the walk gives up and focuses the top document's active element (frame f1)
+        {9, 1}, // nine deep the walk gives up and focuses the top document's active element (frame f1)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.depth);
         NewWindow* w = openFromPage(BrowserTest::framesAddress(server, c.depth).mid(server.address("").size()));
         ASSERT_TRUE(w);
+        // Another control of the window has the keyboard while the page's caret is in its innermost field.
+        auto* elsewhere = new QLineEdit(w);
+        elsewhere->show();
+        const auto reactivate = [&] {
+            ASSERT_TRUE(BrowserTest::activate(&opener));
+            ASSERT_TRUE(waitUntil([&] { return !w->WasActive; }));
+            ASSERT_TRUE(BrowserTest::activate(w));
+            ASSERT_TRUE(waitUntil([&] { return w->WasActive; }));
+        };
         ASSERT_TRUE(BrowserTest::activate(w));
-        ASSERT_TRUE(waitUntil([&] { return w->WasActive; }));
-        ASSERT_TRUE(BrowserTest::jsBecomes(*w->WebBrowser1, "document.readyState", "complete"));
-        js(*w->WebBrowser1, "(function () { var d = document, f; while ((f = d.querySelector('iframe'))) d = f.contentDocument;"
-                            " d.querySelector('input').focus(); })()");
-        ASSERT_EQ(focusedLevel(*w->WebBrowser1), c.depth);
-        // Focus moves inside the window: no walk until the window has lost and regained activation.
-        ASSERT_TRUE(BrowserTest::activate(&opener));
-        ASSERT_TRUE(waitUntil([&] { return !w->WasActive; }));
-        ASSERT_TRUE(BrowserTest::activate(w));
-        ASSERT_TRUE(waitUntil([&] { return w->WasActive; }));
-        EXPECT_TRUE(waitUntil([&] { return focusedLevel(*w->WebBrowser1) == c.focusAfter; }))
-            << focusedLevel(*w->WebBrowser1);
+        ASSERT_TRUE(BrowserTest::jsBecomes(*w->WebBrowser1, BrowserTest::innermostInput(c.depth) + " !== null", true));
+        js(*w->WebBrowser1, BrowserTest::innermostInput(c.depth) + ".focus()");
+        elsewhere->setFocus();
+
+        reactivate();
+        EXPECT_TRUE(BrowserTest::caretIn(*w->WebBrowser1, c.caretAt))
+            << focusedLevel(*w->WebBrowser1) << " " << (QApplication::focusWidget() == elsewhere ? "elsewhere" : "");
+
+        // While the window stays active the walk does not run again: the
+        // keyboard moved to the other control stays there, however many polls pass.
+        elsewhere->setFocus();
+        QSignalSpy polls(&w->Timer4, &QTimer::timeout);
+        ASSERT_TRUE(waitUntil([&] { return polls.count() >= 3; }));
+        EXPECT_EQ(QApplication::focusWidget(), elsewhere);
+        // The next activation walks again.
+        reactivate();
+        EXPECT_TRUE(BrowserTest::caretIn(*w->WebBrowser1, c.caretAt)) << focusedLevel(*w->WebBrowser1);
         w->close();
     }
 }

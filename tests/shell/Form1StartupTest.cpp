@@ -1,7 +1,9 @@
+#include "BrowserTestSupport.h"
+
+#include "browser/WebBrowser.h"
 #include "platform/AppPath.h"
 #include "platform/MsgBox.h"
 #include "platform/ProfileFile.h"
-#include "platform/WebBrowser.h"
 #include "settings/Setup.h"
 #include "shell/Form1.h"
 #include "shell/Module1.h"
@@ -15,12 +17,14 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -173,20 +177,54 @@ TEST_F(Form1Startup, CloseAndMinimizeOnlyHide)
     Module1::TrayRemove();
 }
 
-TEST_F(Form1Startup, BrowsersFillTheWindowLessTheMarginsInTwips)
+TEST_F(Form1Startup, BrowsersFillTheClientAreaBelowTheMenuBarToItsEdges)
+{
+    // A page in one colour: no strip of the window's own background may show beside it.
+    TestSupport::writeFile(dir.filePath("red.html"), BrowserTest::colourPage("#ff0000"));
+    putIni("[QARN]\r\nURL=" + QUrl::fromLocalFile(dir.filePath("red.html")).toString() + "\r\n");
+    Form1 form;
+    ASSERT_TRUE(form.Form_Load());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return form.WebBrowser1->hasDocument() && form.windowHandle()->isExposed(); }));
+    const struct { QSize size; bool menuBar; } cases[] = {
+        {{800, 600}, true},
+        {{431, 300}, true},
+        {{800, 600}, false}, // the working layout has no menu bar
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height() << " menu bar " << c.menuBar);
+        form.menuBar()->setVisible(c.menuBar);
+        form.resize(c.size);
+        QWidget* client = form.centralWidget();
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return client->size() == form.size() - QSize(0, c.menuBar ? form.menuBar()->height() : 0); }));
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return form.WebBrowser1->geometry() == client->rect(); }))
+            << form.WebBrowser1->width() << "x" << form.WebBrowser1->height();
+        EXPECT_EQ(form.WebBrowser2->geometry(), form.WebBrowser1->geometry());
+        EXPECT_EQ(form.WebBrowser1->mapTo(&form, QPoint(0, 0)).y(), c.menuBar ? form.menuBar()->height() : 0);
+        // What the screen shows at the client area's corners is the page.
+        const QPoint corners[] = {{0, 0}, {client->width() - 1, 0}, {0, client->height() - 1}, {client->width() - 1, client->height() - 1}};
+        for (const QPoint& corner : corners) {
+            EXPECT_TRUE(TestSupport::waitUntil([&] { return BrowserTest::shownColour(client, corner) == QColor(Qt::red); }))
+                << corner.x() << "," << corner.y() << " shows " << BrowserTest::shownColour(client, corner).name().toStdString();
+        }
+    }
+    Module1::TrayRemove();
+}
+
+TEST_F(Form1Startup, TrayTipShowsTheTextCutToSixtyFourCharactersWithoutThePadding)
 {
     Form1 form;
     ASSERT_TRUE(form.Form_Load());
-    for (const QSize size : {QSize(800, 600), QSize(431, 300)}) {
-        form.resize(size);
-        // The window manager's frame arrives after the resize: wait for the layout to follow it.
-        const auto laidOut = [&] {
-            const QRect frame = form.frameGeometry();
-            return form.WebBrowser1->size() == QSize(qRound((frame.width() * 15 - 200) / 15.0), qRound((frame.height() * 15 - 550) / 15.0));
-        };
-        EXPECT_TRUE(TestSupport::waitUntil(laidOut)) << form.WebBrowser1->width() << "x" << form.WebBrowser1->height();
-        EXPECT_EQ(form.WebBrowser2->geometry(), form.WebBrowser1->geometry());
-        EXPECT_EQ(form.WebBrowser1->pos(), QPoint(0, 0));
+    ASSERT_TRUE(Module1::TrayIcon());
+    EXPECT_EQ(Module1::TrayIcon()->toolTip(), "QARN登录器");
+    const struct { QString text; QString shown; } cases[] = {
+        {"演示公司 - 来消息了", "演示公司 - 来消息了"},
+        {QString(64, u'x') + "ABCDEF", QString(64, u'x')},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        Module1::TraySetTip(c.text);
+        EXPECT_EQ(Module1::TrayIcon()->toolTip(), c.shown) << c.text.toStdString();
+        EXPECT_EQ(Module1::TrayData().szTip, Module1::PadTip(c.text)) << "the record itself keeps its 64 characters";
     }
     Module1::TrayRemove();
 }

@@ -1,4 +1,4 @@
-#include "platform/ErrorPage.h"
+#include "browser/ErrorPage.h"
 
 namespace ErrorPage {
 

@@ -1,18 +1,21 @@
 #pragma once
 
-#include "platform/NavigationInterceptor.h"
-#include "platform/PageScript.h"
+#include "browser/NavigationInterceptor.h"
+#include "browser/PageScript.h"
 
 #include <QWebEnginePage>
 
 #include <deque>
 #include <optional>
 
+class PageReceiver;
+class QWebChannel;
 class QWebEngineNewWindowRequest;
 
 // The page behind a WebBrowser: injects the page script into every document,
-// reads its reports, keeps script errors quiet when silent, and routes the
-// page's navigations through its own request interceptor.
+// receives its reports over the script's own web channel, keeps script errors
+// quiet when silent, and routes the page's navigations through its own
+// request interceptor.
 class WebPage : public QWebEnginePage
 {
     Q_OBJECT
@@ -51,9 +54,12 @@ protected:
                                   const QString& source) override;
 
 private:
-    void installScript();
+    void installScripts();
+    void onReport(const PageScript::Report& report);
 
     NavigationInterceptor* m_interceptor = nullptr;
+    PageReceiver* m_receiver = nullptr;
+    QWebChannel* m_channel = nullptr;
     bool m_silent = false;
     bool m_markErrorsHandled = false;
     int m_lastElementCount = -1;

@@ -1,6 +1,6 @@
-#include "platform/BrowserProfile.h"
+#include "browser/BrowserProfile.h"
 
-#include "platform/DownloadManager.h"
+#include "browser/DownloadManager.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>

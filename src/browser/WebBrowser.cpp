@@ -1,8 +1,9 @@
-#include "platform/WebBrowser.h"
+#include "browser/WebBrowser.h"
 
-#include "platform/BrowserProfile.h"
-#include "platform/WebPage.h"
+#include "browser/BrowserProfile.h"
+#include "browser/WebPage.h"
 
+#include <QPointer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineScript>
@@ -28,7 +29,7 @@ WebBrowser::WebBrowser(QWidget* parent)
         if (url != AboutBase)
             m_aboutAddress.clear();
         if (!url.isEmpty())
-            m_pendingAddress.clear();
+            m_knownAddress = url.toString();
     });
 }
 
@@ -39,7 +40,6 @@ bool WebBrowser::isAboutAddress(const QString& address)
 
 void WebBrowser::Navigate2(const QString& address)
 {
-    m_pendingAddress.clear();
     if (isAboutAddress(address)) {
         m_aboutAddress = address;
         m_page->setHtml(address.mid(6), AboutBase);
@@ -54,7 +54,7 @@ QString WebBrowser::LocationURL() const
     if (!m_aboutAddress.isEmpty())
         return m_aboutAddress;
     const QUrl url = m_page->url();
-    return url.isEmpty() ? m_pendingAddress : url.toString();
+    return url.isEmpty() ? m_knownAddress : url.toString();
 }
 
 bool WebBrowser::Silent() const
@@ -88,6 +88,9 @@ void WebBrowser::onLoadFinished(bool ok)
         return;
     m_hasDocument = true;
     emit NavigateComplete2(LocationURL());
+    // The engine reports titles only when they change; a page that loads again
+    // with the same title (a message page that refreshes) must be seen again.
+    onTitleChanged(m_page->title());
 }
 
 void WebBrowser::onLoadingChanged(const QWebEngineLoadingInfo& info)
@@ -155,7 +158,7 @@ void WebBrowser::onNewWindowRequested(QWebEngineNewWindowRequest& request)
 void WebBrowser::adoptNewWindow(QWebEngineNewWindowRequest& request, const NewWindow2Request& args)
 {
     m_aboutAddress.clear();
-    m_pendingAddress = args.url.toString();
+    m_knownAddress = args.url.toString();
     m_adopting = true;
     m_page->adopt(request);
     m_adopting = false;
@@ -198,11 +201,15 @@ void WebBrowser::execScript(const QString& script, std::function<void(const QVar
     });
 }
 
-void WebBrowser::RestorePageFocus(FocusWalk::Variant variant, std::function<void(const FocusWalk::Result&)> done) const
+void WebBrowser::RestorePageFocus(FocusWalk::Variant variant, std::function<void(const FocusWalk::Result&)> done)
 {
     m_page->runJavaScript(FocusWalk::script(variant), QWebEngineScript::ApplicationWorld,
-                          [done = std::move(done)](const QVariant& v) {
+                          [self = QPointer<WebBrowser>(this), done = std::move(done)](const QVariant& v) {
+                              const FocusWalk::Result result = FocusWalk::result(v);
+                              // The element has the page's focus; the keys reach it once the browser has the window's.
+                              if (self && result.focusedLevel >= 0)
+                                  self->setFocus(Qt::OtherFocusReason);
                               if (done)
-                                  done(FocusWalk::result(v));
+                                  done(result);
                           });
 }

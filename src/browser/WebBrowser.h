@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/BrowserRules.h"
-#include "platform/FocusWalk.h"
+#include "browser/BrowserRules.h"
+#include "browser/FocusWalk.h"
 
 #include <QRect>
 #include <QString>
@@ -72,8 +72,10 @@ public:
     void queryFrameNames(std::function<void(const QStringList& names)> done) const;
     // Runs a script in the top-level window, beside the page's own scripts.
     void execScript(const QString& script, std::function<void(const QVariant& value)> done = {}) const;
-    // Gives the keyboard focus back to the innermost frame's active element.
-    void RestorePageFocus(FocusWalk::Variant variant, std::function<void(const FocusWalk::Result&)> done = {}) const;
+    // Gives the keyboard focus back to the innermost frame's active element:
+    // when the walk focuses an element, the browser takes the keyboard focus
+    // of its window too, so that typing reaches that element.
+    void RestorePageFocus(FocusWalk::Variant variant, std::function<void(const FocusWalk::Result&)> done = {});
 
     WebPage* webPage() const { return m_page; }
 
@@ -84,7 +86,8 @@ signals:
     void NavigateComplete2(const QString& address);
     // A top-level navigation failed: network error (negative engine code) or HTTP status >= 400.
     void NavigateError(const QString& address, int code);
-    // The page's own title (never the address that stands in for a missing one).
+    // The page's own title (never the address that stands in for a missing one):
+    // when it changes, and after every completed top-level load, changed or not.
     void TitleChange(const QString& text);
     // The page asked to close its window (window.close). Nothing closes by itself.
     void WindowClosing();
@@ -110,7 +113,10 @@ private:
     WebPage* m_page = nullptr;
     NewWindow2Handler m_newWindow2;
     QString m_aboutAddress;
-    QString m_pendingAddress; // a new window's address until its page commits one
+    // The last address the page had (or a new window's, until its page commits
+    // one): a download that takes a navigation over can leave the engine's
+    // page without any, while the control still shows where it went.
+    QString m_knownAddress;
     bool m_registerAsBrowser = false;
     bool m_hasDocument = false;
     bool m_adopting = false;

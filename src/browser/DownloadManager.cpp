@@ -1,4 +1,4 @@
-#include "platform/DownloadManager.h"
+#include "browser/DownloadManager.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/FocusWalk.h"
+#include "browser/FocusWalk.h"
 
 #include <QVariantMap>
 

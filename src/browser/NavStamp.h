@@ -11,11 +11,9 @@ namespace NavStamp {
 QString text(const QDateTime& localTime);
 
 // The address with "?DOA=stamp" (or "&DOA=stamp" when it already has a query)
-// added to its query, before any "#fragment": the fragment never reaches the server.
+// added to its query, before any "#fragment": the fragment never reaches the
+// server. An address that already carries a DOA item (any letter case) gets the
+// new stamp as that item's value instead, so no cache answers it either.
 QString apply(const QString& address, const QString& stamp);
-
-// Whether the address's query already holds a DOA item (any letter case): such
-// an address is not stamped again, which keeps a rewritten request from looping.
-bool carries(const QString& address);
 
 }

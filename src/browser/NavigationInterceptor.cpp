@@ -1,4 +1,6 @@
-#include "platform/NavigationInterceptor.h"
+#include "browser/NavigationInterceptor.h"
+
+#include <algorithm>
 
 NavigationInterceptor::NavigationInterceptor(QObject* parent)
     : QWebEngineUrlRequestInterceptor(parent)
@@ -17,9 +19,20 @@ void NavigationInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info)
     if (url.scheme() != u"http" && url.scheme() != u"https")
         return;
     const QString before = QString::fromUtf8(url.toEncoded());
+    const auto own = std::find(m_redirects.begin(), m_redirects.end(), before);
+    if (own != m_redirects.end()) {
+        m_redirects.erase(own);
+        return;
+    }
     QString address = before;
     m_rewrite(address, type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame);
+    if (address == before)
+        return;
     // The engine's redirect keeps the method and the body, so form posts arrive whole.
-    if (address != before)
-        info.redirect(QUrl::fromEncoded(address.toUtf8()));
+    const QUrl target = QUrl::fromEncoded(address.toUtf8());
+    info.redirect(target);
+    // Bounded: a redirect that never comes back (the navigation was dropped) is forgotten in time.
+    m_redirects.push_back(QString::fromUtf8(target.toEncoded()));
+    if (m_redirects.size() > 32)
+        m_redirects.pop_front();
 }

@@ -1,4 +1,4 @@
-#include "platform/BrowserRules.h"
+#include "browser/BrowserRules.h"
 
 #include <QStringList>
 
