@@ -3,6 +3,7 @@
 // picture; the window list and the monitors are put in the screen's place.
 #include "AnnotateFixture.h"
 #include "CaptureMouse.h"
+#include "PaintLog.h"
 #include "QtPrinters.h"
 
 #include "annotate/TextEntryBox.h"
@@ -23,7 +24,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
-#include <QPaintEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -183,6 +183,15 @@ TEST_F(CaptureExtras, AClickOnAWindowMakesItTheSelectionAsADragWould)
     }
 }
 
+TEST_F(CaptureExtras, ADoubleClickOnAWindowSelectsAndHandsItOver)
+{
+    Screenshot* w = openHosted();
+    doubleClick(w, {250, 200});
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(copied(), expected(Dialog));
+    EXPECT_EQ(host.uploads, 1);
+}
+
 TEST_F(CaptureExtras, ADragFromInsideAWindowStillDrawsAFreeSelectionFromThePress)
 {
     Screenshot* w = openHosted();
@@ -228,17 +237,6 @@ TEST_F(CaptureExtras, UndoBelowTheCaptureBringsTheHighlightBack)
     move(w, {250, 200});
     EXPECT_EQ(w->highlightedWindow(), Dialog);
 }
-
-// Window pixels repainted after each step.
-struct PaintLog : QObject {
-    QRegion painted;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            painted += static_cast<QPaintEvent*>(e)->region();
-        return false;
-    }
-};
 
 QRegion outline(const QRect& r)
 {
