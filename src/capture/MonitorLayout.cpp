@@ -18,14 +18,15 @@ qint64 distance2(const QRect& r, QPoint p)
 }
 
 // One axis of the loupe: after the pointer, else before it, else as far in as
-// the monitor allows.
+// the monitor allows (a pointer off the monitor, in a gap of the desktop, may
+// have neither side free).
 int place(int pointer, int size, int low, int high, int gap)
 {
     const int after = pointer + gap;
     if (after + size <= high)
         return after;
     const int before = pointer - gap - size;
-    if (before >= low)
+    if (before >= low && before + size <= high)
         return before;
     return std::max(low, high - size);
 }
@@ -56,9 +57,10 @@ QPointF toolbarPosition(const SelectionGeometry::Frame& f, QSizeF toolbar, const
 {
     // The monitor's bottom edge takes the place of the screen's height.
     QPointF p = SelectionGeometry::toolbarPosition(f, toolbar, float(monitor.y() + monitor.height()));
-    const double right = monitor.x() + monitor.width() - toolbar.width();
-    p.setX(std::max(double(monitor.x()), std::min(p.x(), right)));
-    p.setY(std::max(double(monitor.y()), p.y()));
+    // In single precision, as the placement itself computes.
+    const float right = float(monitor.x() + monitor.width()) - float(toolbar.width());
+    p.setX(std::max(float(monitor.x()), std::min(float(p.x()), right)));
+    p.setY(std::max(float(monitor.y()), float(p.y())));
     return p;
 }
 
