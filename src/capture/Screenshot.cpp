@@ -55,12 +55,6 @@ QLabel* makeLabel(const QString& text, QWidget* parent)
     return l;
 }
 
-// The outline of a window, as the selection frame's would be.
-QList<QRect> windowOutline(const QRect& w)
-{
-    return outlineRects(Rect{w.left(), w.top(), w.left() + w.width(), w.top() + w.height()});
-}
-
 // The frame's outline as a region of window pixels.
 QRegion outlineRegion(const Frame& f, bool visible)
 {
@@ -257,7 +251,7 @@ void Screenshot::paintEvent(QPaintEvent* event)
     if (m_previewTool && m_previewTool->previewShown())
         m_previewTool->paint(p, ink().colour);
     if (m_highlight)
-        for (const QRect& r : windowOutline(*m_highlight))
+        for (const QRect& r : WindowSnap::outline(*m_highlight))
             p.fillRect(r, FrameColour);
     if (m_shape1Visible)
         for (const QRect& r : outlineRects(roundedBounds(m_shape1)))

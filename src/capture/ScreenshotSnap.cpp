@@ -22,8 +22,7 @@ QRegion outline(const std::optional<QRect>& window)
 {
     QRegion r;
     if (window)
-        for (const QRect& rect : outlineRects(Rect{window->left(), window->top(), window->left() + window->width(),
-                                                   window->top() + window->height()}))
+        for (const QRect& rect : WindowSnap::outline(*window))
             r += rect;
     return r;
 }

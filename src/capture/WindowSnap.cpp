@@ -33,4 +33,9 @@ SelectionGeometry::Frame frameOf(const QRect& window)
     return {float(window.x()), float(window.y()), float(window.width()), float(window.height())};
 }
 
+QList<QRect> outline(const QRect& window)
+{
+    return SelectionGeometry::outlineRects(SelectionGeometry::roundedBounds(frameOf(window)));
+}
+
 }

@@ -27,4 +27,7 @@ bool isDrag(QPointF press, QPointF now);
 // The selection frame that a window makes.
 SelectionGeometry::Frame frameOf(const QRect& window);
 
+// The highlight: the window's one-pixel outline, drawn as the frame's would be.
+QList<QRect> outline(const QRect& window);
+
 }
