@@ -188,6 +188,18 @@ void HighlightChangeMove(benchmark::State& state)
 }
 BENCHMARK(HighlightChangeMove)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// The same between two windows of a common size, side by side.
+void SmallHighlightChangeMove(benchmark::State& state)
+{
+    const QSize s = QGuiApplication::primaryScreen()->size();
+    const QRect left(s.width() / 2 - 300, s.height() / 2 - 100, 300, 200);
+    const QRect right(s.width() / 2, s.height() / 2 - 100, 300, 200);
+    measureMoves(state, {left, right}, [s](int step) {
+        return QPointF(s.width() / 2 + (step % 2 ? 2 : -3), s.height() / 2 + (step % 5));
+    });
+}
+BENCHMARK(SmallHighlightChangeMove)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 // Reading the window list alone, with 20 managed windows on the screen.
 void WindowListRead(benchmark::State& state)
 {

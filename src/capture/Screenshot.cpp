@@ -239,23 +239,30 @@ void Screenshot::paintEvent(QPaintEvent* event)
 {
     ensurePicture();
     QPainter p(this);
+    // The outlines go over everything else: the picture under them need not
+    // be drawn first (at 4K a frame's sides are thousands of one-pixel spans).
+    QList<QRect> outlines;
+    if (m_highlight)
+        outlines += WindowSnap::outline(*m_highlight);
+    if (m_shape1Visible)
+        outlines += outlineRects(roundedBounds(m_shape1));
+    QRegion covered;
+    for (const QRect& r : outlines)
+        covered += r;
     const qreal dpr = Picture.devicePixelRatio();
-    for (const QRect& r : event->region()) {
-        const QRectF source(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr);
+    for (const QRect& r : event->region() - covered) {
         if (Picture.isNull())
             p.fillRect(r, Qt::black);
+        else if (dpr == 1.0)
+            p.drawImage(r.topLeft(), Picture, r);
         else
-            p.drawImage(QRectF(r), Picture, source);
+            p.drawImage(QRectF(r), Picture, QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
     }
     // A stroke's preview over the picture, under the frame.
     if (m_previewTool && m_previewTool->previewShown())
         m_previewTool->paint(p, ink().colour);
-    if (m_highlight)
-        for (const QRect& r : WindowSnap::outline(*m_highlight))
-            p.fillRect(r, FrameColour);
-    if (m_shape1Visible)
-        for (const QRect& r : outlineRects(roundedBounds(m_shape1)))
-            p.fillRect(r, FrameColour);
+    for (const QRect& r : outlines)
+        p.fillRect(r, FrameColour);
 
     if (!m_firstFrameSeen) {
         m_firstFrameSeen = true;
