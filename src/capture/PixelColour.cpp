@@ -30,4 +30,14 @@ QString caption(qint32 colour)
     return QStringLiteral("RGB(%1,%2,%3)").arg(r).arg(g).arg(b);
 }
 
+QString hexCaption(qint32 colour)
+{
+    if (colour < 0)
+        return {};
+    qint32 r, g, b;
+    SplitRGB(colour, r, g, b);
+    const auto hex = [](qint32 v) { return QStringLiteral("%1").arg(v, 2, 16, QLatin1Char('0')).toUpper(); };
+    return QLatin1Char('#') + hex(r) + hex(g) + hex(b);
+}
+
 }

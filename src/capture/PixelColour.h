@@ -18,4 +18,8 @@ qint32 at(const QImage& picture, float x, float y);
 // "RGB(r,g,b)" of a colour value.
 QString caption(qint32 colour);
 
+// "#RRGGBB" of a colour value (upper-case hex digits); empty for -1, which
+// names no colour.
+QString hexCaption(qint32 colour);
+
 }

@@ -7,14 +7,17 @@
 #include "annotate/TextEntryBox.h"
 #include "annotate/TextTool.h"
 #include "capture/CaptureToolbar.h"
+#include "capture/Loupe.h"
 #include "capture/MouseButtons.h"
 #include "capture/SelectionHandle.h"
 #include "capture/ToolbarLayout.h"
+#include "capture/WindowSnap.h"
 #include "output/ExcelPropertyBag.h"
 #include "platform/Clipboard.h"
 #include "platform/ScreenGrab.h"
 #include "platform/ScreenPointer.h"
 #include "platform/Twips.h"
+#include "platform/WindowList.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -91,6 +94,7 @@ Screenshot::Screenshot(QWidget* parent)
 
     Picture1 = new CaptureToolbar(this);
     connect(Picture1, &CaptureToolbar::buttonClicked, this, &Screenshot::Image2_Click);
+    Picture1->installEventFilter(this);
 
     Picture2 = new OptionsBar(this);
     Picture2->installEventFilter(this);
@@ -99,6 +103,7 @@ Screenshot::Screenshot(QWidget* parent)
     Picture2->hide();
 
     TextEdit = new TextEntryBox(this);
+    m_loupe = new Loupe(this);
     m_rectangleTool = std::make_unique<RectangleTool>();
     m_ellipseTool = std::make_unique<EllipseTool>();
     m_arrowTool = std::make_unique<ArrowTool>();
@@ -135,18 +140,24 @@ void Screenshot::Form_Load()
 
     ScreenPointer::set(ScreenPointer::Cross);
 
-    // The screen's size in twips turns into pixels by the fixed factor 15.
+    // The capture covers the whole desktop, every monitor on it. Its size in
+    // twips turns into pixels by the fixed factor 15.
     QScreen* screen = QGuiApplication::primaryScreen();
-    const QSize screenPx = screen ? screen->size() : QSize(1024, 768);
-    const int widthTwips = Twips::fromPixels(screenPx.width());
-    const int heightTwips = Twips::fromPixels(screenPx.height());
+    const Monitors::Layout layout = Monitors::current();
+    const int widthTwips = Twips::fromPixels(layout.desktop.width());
+    const int heightTwips = Twips::fromPixels(layout.desktop.height());
     ScreenWidth = float(widthTwips) / Twips::PerPixel;
     ScreenHeight = float(heightTwips) / Twips::PerPixel;
     const QSize size(Twips::toPixels(widthTwips), Twips::toPixels(heightTwips));
 
     m_screen = screen;
     m_screenSize = size;
-    setGeometry(QRect(screen ? screen->geometry().topLeft() : QPoint(), size));
+    setGeometry(QRect(layout.desktop.topLeft(), size));
+    // From here on, window pixels: the desktop starts at the window's origin.
+    const QPoint origin = layout.desktop.topLeft();
+    m_desktop = {QRect(QPoint(), size), {}};
+    for (const QRect& m : layout.monitors)
+        m_desktop.monitors << m.translated(-origin);
 
     // The screen is copied before the window is mapped, so the copy never holds
     // the window. On X11 the copy stays on the server and is the window's
@@ -157,6 +168,12 @@ void Screenshot::Form_Load()
         ScreenGrab::showAsBackground(winId(), m_frozen);
     else
         Picture = ScreenGrab::grab(screen, size);
+    // The windows as they stand in the copy: the server answers these requests
+    // after it has made the copy.
+    QList<QRect> windows = WindowList::read(winId());
+    for (QRect& w : windows)
+        w.translate(-origin);
+    m_windows = WindowSnap::onDesktop(windows, m_desktop.desktop);
     if (QWindow* window = windowHandle())
         window->installEventFilter(this);
 
@@ -222,20 +239,30 @@ void Screenshot::paintEvent(QPaintEvent* event)
 {
     ensurePicture();
     QPainter p(this);
+    // The outlines go over everything else: the picture under them need not
+    // be drawn first (at 4K a frame's sides are thousands of one-pixel spans).
+    QList<QRect> outlines;
+    if (m_highlight)
+        outlines += WindowSnap::outline(*m_highlight);
+    if (m_shape1Visible)
+        outlines += outlineRects(roundedBounds(m_shape1));
+    QRegion covered;
+    for (const QRect& r : outlines)
+        covered += r;
     const qreal dpr = Picture.devicePixelRatio();
-    for (const QRect& r : event->region()) {
-        const QRectF source(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr);
+    for (const QRect& r : event->region() - covered) {
         if (Picture.isNull())
             p.fillRect(r, Qt::black);
+        else if (dpr == 1.0)
+            p.drawImage(r.topLeft(), Picture, r);
         else
-            p.drawImage(QRectF(r), Picture, source);
+            p.drawImage(QRectF(r), Picture, QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
     }
     // A stroke's preview over the picture, under the frame.
     if (m_previewTool && m_previewTool->previewShown())
         m_previewTool->paint(p, ink().colour);
-    if (m_shape1Visible)
-        for (const QRect& r : outlineRects(roundedBounds(m_shape1)))
-            p.fillRect(r, FrameColour);
+    for (const QRect& r : outlines)
+        p.fillRect(r, FrameColour);
 
     if (!m_firstFrameSeen) {
         m_firstFrameSeen = true;
@@ -280,15 +307,6 @@ void Screenshot::mouseDoubleClickEvent(QMouseEvent* event)
     Form_DblClick();
 }
 
-void Screenshot::keyPressEvent(QKeyEvent* event)
-{
-    storePendingSnapshot();
-    if (event->key() == Qt::Key_Escape)
-        Form_KeyPress(27);
-    else
-        QWidget::keyPressEvent(event);
-}
-
 bool Screenshot::eventFilter(QObject* watched, QEvent* event)
 {
     if (!m_exposedSeen && watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
@@ -298,6 +316,9 @@ bool Screenshot::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseMove && watched->isWidgetType()
         && (watched == Picture2 || Picture2->isAncestorOf(static_cast<QWidget*>(watched))))
         ScreenPointer::set(ScreenPointer::Arrow);
+    // On a bar the pointer is no longer over the picture.
+    if (event->type() == QEvent::Enter && (watched == Picture1 || watched == Picture2))
+        pointerLeftPicture();
     return QWidget::eventFilter(watched, event);
 }
 

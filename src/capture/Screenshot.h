@@ -2,7 +2,9 @@
 
 #include "annotate/OptionsBar.h"
 #include "annotate/SnapshotHistory.h"
+#include "capture/CaptureKeys.h"
 #include "capture/SelectionGeometry.h"
+#include "platform/Monitors.h"
 
 #include <QImage>
 #include <QPointer>
@@ -10,6 +12,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ArrowTool;
@@ -18,6 +21,7 @@ class CaptureToolbar;
 class DrawingTool;
 class EllipseTool;
 class ExcelPropertyBag;
+class Loupe;
 class RectangleTool;
 class TextEntryBox;
 class TextTool;
@@ -38,6 +42,12 @@ class SelectionHandle;
 //   ScreenshotHistory.cpp    the snapshots behind undo and redo
 //   ScreenshotHandOver.cpp   the exits that take the copied picture on: the
 //                            hand-over to the web page and the Save dialog
+//   ScreenshotSnap.cpp       the window under the pointer before a selection
+//                            exists, and the click that selects it
+//   ScreenshotKeys.cpp       the keys: arrows, Enter, Ctrl+C/S/Z/Y, C, Esc
+//   ScreenshotLoupe.cpp      the magnifier beside the pointer
+// The capture covers the whole desktop (every monitor); the bars and the loupe
+// stay on one monitor.
 class Screenshot : public QWidget
 {
     Q_OBJECT
@@ -89,9 +99,17 @@ public:
     qint32 HistoryCount = 0;
     qint32 HistoryTop = 0;
 
-    // The screen in pixels (its twips / 15), as the clamps compare with it.
+    // The desktop in pixels (its twips / 15), as the clamps compare with it.
     float ScreenWidth = 0;
     float ScreenHeight = 0;
+
+    // The desktop and its monitors, in window pixels, as the load found them.
+    const Monitors::Layout& desktop() const { return m_desktop; }
+    // The windows on the screen at the grab, bottom to top, cut to the desktop.
+    const QList<QRect>& windows() const { return m_windows; }
+    // The window highlighted under the pointer, if any.
+    std::optional<QRect> highlightedWindow() const { return m_highlight; }
+    Loupe* loupe() const { return m_loupe; }
 
     // --- handlers -------------------------------------------------------
     void Form_Load();
@@ -100,6 +118,8 @@ public:
     void Form_MouseUp(int Button, float X, float Y);
     void Form_DblClick();
     void Form_KeyPress(int KeyAscii);
+    // A key the capture knows (see CaptureKeys); true when it did something.
+    bool Form_KeyCommand(const CaptureKeys::Command& command);
     void Image1_MouseDown(int Index, int Button);
     void Image1_MouseMove(int Index, int Button, QPointF cursor);
     void Image1_MouseUp(int Index, int Button);
@@ -112,6 +132,8 @@ public:
     void ImageMove();
     // The toolbar at the frame's bottom-right corner (not shown by this).
     void placeToolbar();
+    // The options bar under or over the toolbar (not shown by this).
+    void placeOptionsBar();
     // The history: a committed stroke's snapshot on top (redo entries beyond it
     // are forgotten), back and forward one snapshot.
     void pushSnapshot(const QImage& before, const QImage& after, const QRegion& pixels, const QRegion& area);
@@ -150,6 +172,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -176,6 +199,29 @@ private:
     // No tool any more: ToolActive cleared, a pending text dropped.
     void dropTool();
 
+    // Window snapping (ScreenshotSnap.cpp).
+    void snapHover(float X, float Y);
+    void snapPress(int Button, float X, float Y);
+    // False while a press on a window has not yet become a drag: the move is
+    // part of a click.
+    bool snapMoveIsDrag(float X, float Y);
+    void snapRelease();
+    void setHighlight(std::optional<QRect> window);
+
+    // Keys (ScreenshotKeys.cpp).
+    bool selectionPlaced() const;
+    void keyboardMove(int dx, int dy);
+    void keyboardResize(int dw, int dh);
+    void selectionChangedByKeys(bool resized);
+
+    // The loupe (ScreenshotLoupe.cpp): shown while no tool is chosen and a
+    // selection is still to be made or being resized.
+    void followPointer(QPointF at);
+    void pointerLeftPicture();
+    void copyPointerColour();
+    // The monitor that holds a point of the window.
+    QRect monitorAt(QPoint p) const;
+
     QPointer<QScreen> m_screen;
     QSize m_screenSize;
     unsigned long m_frozen = 0; // the server's copy of the screen, until the first frame
@@ -191,4 +237,17 @@ private:
     std::unique_ptr<TextTool> m_textTool;
     DrawingTool* m_previewTool = nullptr; // whose preview is on the screen
     CaptureHost* m_host = nullptr;
+
+    Monitors::Layout m_desktop;
+    QList<QRect> m_windows;
+    std::optional<QRect> m_highlight;
+    // A left press on a window that is still a click: where, and which window.
+    struct SnapPress {
+        QPointF at;
+        QRect window;
+    };
+    std::optional<SnapPress> m_snapPress;
+    Loupe* m_loupe = nullptr;
+    // The pointer over the picture (not over a bar), in window pixels.
+    std::optional<QPointF> m_pointer;
 };

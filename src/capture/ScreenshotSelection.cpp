@@ -3,6 +3,7 @@
 #include "capture/Screenshot.h"
 
 #include "capture/CaptureToolbar.h"
+#include "capture/MonitorLayout.h"
 #include "capture/MouseButtons.h"
 #include "capture/PixelColour.h"
 #include "capture/SelectionHandle.h"
@@ -61,6 +62,7 @@ void Screenshot::Form_MouseDown(int Button, float X, float Y)
         if (Button == MouseButtons::Right)
             SelectionBegun = 0;
     }
+    snapPress(Button, X, Y);
 }
 
 void Screenshot::clearSelection(float X, float Y)
@@ -85,12 +87,21 @@ void Screenshot::Form_MouseMove(int Button, float X, float Y)
     lblInfo->setText(PixelColour::caption(PixelColour::at(Picture, X, Y)));
     lblInfo->adjustSize();
     if (ToolActive) {
+        followPointer({X, Y});
         toolMouseMove(Button, X, Y);
         return;
     }
     pointer(strictlyInside(Shape1(), X, Y) ? ScreenPointer::SizeAll : ScreenPointer::Cross);
-    if (Button != MouseButtons::Left)
+    if (Button != MouseButtons::Left) {
+        if (Button == 0)
+            snapHover(X, Y);
+        followPointer({X, Y});
         return;
+    }
+    if (!snapMoveIsDrag(X, Y)) {
+        followPointer({X, Y});
+        return;
+    }
     // The frame, the labels and the handles are recomputed together and shown
     // again at the end; nothing paints in between.
     if (Mode == Move) {
@@ -108,6 +119,7 @@ void Screenshot::Form_MouseMove(int Button, float X, float Y)
     setShape1Visible(true);
     LblPos->show();
     lblInfo->show();
+    followPointer({X, Y});
 }
 
 void Screenshot::Form_MouseUp(int Button, float X, float Y)
@@ -121,12 +133,14 @@ void Screenshot::Form_MouseUp(int Button, float X, float Y)
         }
         return;
     }
+    snapRelease();
     if (Mode == Draw)
         Mode = Move;
     StartX = Shape1().Left;
     StartY = Shape1().Top;
     placeToolbar();
     Picture1->show();
+    followPointer({X, Y});
 }
 
 void Screenshot::placeLabels()
@@ -145,8 +159,10 @@ void Screenshot::ImageMove()
 
 void Screenshot::placeToolbar()
 {
+    // On the monitor of the frame's bottom-right corner, beside which it stands.
     const QSizeF bar(ToolbarLayout::widthPixels(), ToolbarLayout::heightPixels());
-    Picture1->move(rounded(toolbarPosition(Shape1(), bar, ScreenHeight)));
+    const QRect monitor = monitorAt(MonitorLayout::bottomRightPixel(Shape1()));
+    Picture1->move(rounded(MonitorLayout::toolbarPosition(Shape1(), bar, monitor)));
     Picture1->raise();
 }
 
@@ -192,6 +208,7 @@ void Screenshot::Image1_MouseMove(int Index, int /*Button*/, QPointF cursor)
     placeLabels();
     StartX = Shape1().Left;
     StartY = Shape1().Top;
+    followPointer(c);
 }
 
 void Screenshot::Image1_MouseUp(int /*Index*/, int /*Button*/)
@@ -200,4 +217,6 @@ void Screenshot::Image1_MouseUp(int /*Index*/, int /*Button*/)
     HandleState = Stop;
     placeToolbar();
     Picture1->show();
+    if (m_pointer)
+        followPointer(*m_pointer);
 }

@@ -15,6 +15,7 @@
 #include "annotate/TextEntryBox.h"
 #include "annotate/TextTool.h"
 #include "capture/CaptureToolbar.h"
+#include "capture/MonitorLayout.h"
 #include "capture/ToolbarLayout.h"
 
 #include <QPainter>
@@ -134,10 +135,17 @@ void Screenshot::dropTool()
     TextEdit->finishBox();
 }
 
+void Screenshot::placeOptionsBar()
+{
+    // Under or over the toolbar, on the toolbar's monitor.
+    const QRect monitor = monitorAt(MonitorLayout::bottomRightPixel(Shape1()));
+    const float top = MonitorLayout::optionsBarTop(float(Picture1->y()), float(ToolbarLayout::heightPixels()), monitor);
+    Picture2->move(Picture1->x(), roundHalfEven(top));
+}
+
 void Screenshot::chooseTool(int Index)
 {
-    const float top = OptionsBarLayout::top(float(Picture1->y()), float(ToolbarLayout::heightPixels()), ScreenHeight);
-    Picture2->move(Picture1->x(), roundHalfEven(top));
+    placeOptionsBar();
     Picture2->fitFor(Index == ToolbarLayout::TextTool);
     Picture2->setVisible(OptionsBarLayout::shownAfterClick(!Picture2->isHidden(), LastButton, Index));
     Picture2->raise();

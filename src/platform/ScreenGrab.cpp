@@ -47,10 +47,12 @@ Display* display()
     return x11 ? x11->display() : nullptr;
 }
 
+// `size` from the desktop's origin (every monitor's), at the screen's resolution.
 QRect nativeRect(QScreen* screen, QSize size)
 {
     const qreal dpr = screen->devicePixelRatio();
-    return {QPoint(int(std::lround(screen->geometry().x() * dpr)), int(std::lround(screen->geometry().y() * dpr))),
+    const QPoint origin = screen->virtualGeometry().topLeft();
+    return {QPoint(int(std::lround(origin.x() * dpr)), int(std::lround(origin.y() * dpr))),
             QSize(int(std::lround(size.width() * dpr)), int(std::lround(size.height() * dpr)))};
 }
 

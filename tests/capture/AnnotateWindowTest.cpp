@@ -3,6 +3,7 @@
 // picture in the screen's place.
 #include "AnnotateFixture.h"
 #include "CaptureMouse.h"
+#include "PaintLog.h"
 #include "QtPrinters.h"
 
 #include "annotate/ColourSwatch.h"
@@ -23,7 +24,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QTest>
 
@@ -153,15 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, Preview, ::testing::Values(
 
 TEST_F(Annotate, APreviewMoveRepaintsTheOldAndNewShapesOnly)
 {
-    struct PaintLog : QObject {
-        QRegion painted;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            if (e->type() == QEvent::Paint)
-                painted += static_cast<QPaintEvent*>(e)->region();
-            return false;
-        }
-    } log;
+    PaintLog log;
     Screenshot* w = openSelected();
     clickButton(w, EllipseButton);
     press(w, {110, 110});

@@ -5,7 +5,10 @@
 #include "QtPrinters.h"
 
 #include "capture/CaptureToolbar.h"
+#include "capture/Loupe.h"
+#include "capture/PixelColour.h"
 #include "platform/Clipboard.h"
+#include "platform/WindowList.h"
 
 #include <QLabel>
 
@@ -52,6 +55,24 @@ TEST_F(ScaledCapture, TheFrozenPictureIsShownPixelForPixel)
     expected.setDevicePixelRatio(shown.devicePixelRatio());
     EXPECT_EQ(shown.size(), QSize(400, 200));
     EXPECT_EQ(shown, expected);
+}
+
+TEST_F(ScaledCapture, ASnappedWindowAndTheLoupeTakeTheScreensOwnPixels)
+{
+    // The window list is in window pixels, as the selection.
+    WindowList::setOverrideForTesting(QList<QRect>{QRect(20, 15, 50, 30)});
+    Screenshot* w = open();
+    move(w, {30, 20});
+    EXPECT_EQ(w->loupe()->colour(), PixelColour::at(w->Picture, 30, 20));
+    EXPECT_EQ(w->lblInfo->text(), "RGB(60,40,0)");
+    click(w, {30, 20});
+    EXPECT_EQ(w->LblPos->text(), "50x30");
+    w->Form_KeyCommand({CaptureKeys::Action::Copy});
+    WindowList::setOverrideForTesting(std::nullopt);
+    ASSERT_TRUE(ended());
+    QImage expected = picture.copy(40, 30, 100, 60);
+    expected.setDevicePixelRatio(1.0);
+    EXPECT_EQ(Clipboard::image().convertToFormat(QImage::Format_RGB32), expected);
 }
 
 }

@@ -2,6 +2,7 @@
 // over a known picture in the screen's place.
 #include "CaptureFixture.h"
 #include "CaptureMouse.h"
+#include "PaintLog.h"
 #include "QtPrinters.h"
 
 #include "capture/CaptureToolbar.h"
@@ -15,7 +16,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
-#include <QPaintEvent>
 #include <QTest>
 
 #include <algorithm>
@@ -472,15 +472,7 @@ TEST_F(CaptureWindow, ToolbarGoesInsideTheFrameNearTheBottomAndStopsAtTheLeftEdg
 
 TEST_F(CaptureWindow, APointerMoveRepaintsOnlyWhatChanged)
 {
-    struct PaintLog : QObject {
-        QRegion painted;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            if (e->type() == QEvent::Paint)
-                painted += static_cast<QPaintEvent*>(e)->region();
-            return false;
-        }
-    } log;
+    PaintLog log;
     Screenshot* w = open();
     press(w, {100, 100});
     move(w, {300, 200});

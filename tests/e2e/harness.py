@@ -8,6 +8,7 @@ Environment (set by tests/e2e/CMakeLists.txt):
                        the demo's FTP listens on that port
 """
 
+import ctypes
 import json
 import os
 import re
@@ -106,6 +107,20 @@ def read_line(fd, timeout):
     return data.decode().strip()
 
 
+class _XRRMonitorInfo(ctypes.Structure):
+    _fields_ = [("name", ctypes.c_ulong), ("primary", ctypes.c_int), ("automatic", ctypes.c_int),
+                ("noutput", ctypes.c_int), ("x", ctypes.c_int), ("y", ctypes.c_int),
+                ("width", ctypes.c_int), ("height", ctypes.c_int), ("mwidth", ctypes.c_int),
+                ("mheight", ctypes.c_int), ("outputs", ctypes.POINTER(ctypes.c_ulong))]
+
+
+class _XRRScreenResources(ctypes.Structure):
+    _fields_ = [("timestamp", ctypes.c_ulong), ("configTimestamp", ctypes.c_ulong),
+                ("ncrtc", ctypes.c_int), ("crtcs", ctypes.c_void_p), ("noutput", ctypes.c_int),
+                ("outputs", ctypes.POINTER(ctypes.c_ulong)), ("nmode", ctypes.c_int),
+                ("modes", ctypes.c_void_p)]
+
+
 class Desktop:
     """Xvfb (1920x1080x24) with openbox and trayer on a free display."""
 
@@ -182,6 +197,49 @@ class Desktop:
             raise RuntimeError("%s failed (%d): %s" % (argv, r.returncode, r.stderr.decode(errors="replace")))
         return r.stdout if binary else r.stdout.decode(errors="replace")
 
+    def set_monitors(self, rects):
+        """Splits the screen into monitors [(x, y, width, height), ...] (RandR 1.5
+        monitors, as a desktop of several monitors side by side reports them);
+        the first holds the screen's output and is the primary one."""
+        x11 = ctypes.CDLL("libX11.so.6")
+        xrandr = ctypes.CDLL("libXrandr.so.2")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x11.XFree.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        xrandr.XRRGetScreenResources.restype = ctypes.POINTER(_XRRScreenResources)
+        xrandr.XRRGetScreenResources.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        xrandr.XRRFreeScreenResources.argtypes = [ctypes.c_void_p]
+        xrandr.XRRAllocateMonitor.restype = ctypes.POINTER(_XRRMonitorInfo)
+        xrandr.XRRAllocateMonitor.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        xrandr.XRRSetMonitor.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(_XRRMonitorInfo)]
+        dpy = x11.XOpenDisplay(self.display.encode())
+        assert dpy, "cannot open " + self.display
+        try:
+            root = x11.XDefaultRootWindow(dpy)
+            resources = xrandr.XRRGetScreenResources(dpy, root)
+            output = resources.contents.outputs[0]
+            xrandr.XRRFreeScreenResources(resources)
+            for i, (x, y, width, height) in enumerate(rects):
+                monitor = xrandr.XRRAllocateMonitor(dpy, 1 if i == 0 else 0)
+                m = monitor.contents
+                m.name = x11.XInternAtom(dpy, b"QARN-%d" % i, 0)
+                m.primary = int(i == 0)
+                m.x, m.y, m.width, m.height = x, y, width, height
+                m.mwidth, m.mheight = width // 4, height // 4
+                if i == 0:
+                    m.outputs[0] = output
+                xrandr.XRRSetMonitor(dpy, root, monitor)
+                x11.XFree(monitor)
+            x11.XSync(dpy, 0)
+        finally:
+            x11.XCloseDisplay(dpy)
+
     # --- windows ----------------------------------------------------------
 
     def xdotool(self, *args, check=True):
@@ -224,6 +282,15 @@ class Desktop:
         field = lambda key: int(re.search(key + r":\s+(-?\d+)", info).group(1))
         return (field("Absolute upper-left X"), field("Absolute upper-left Y"),
                 field("Width"), field("Height"))
+
+    def frame(self, wid):
+        """(x, y, width, height) of the window with the frame that the window
+        manager draws around it (_NET_FRAME_EXTENTS), as the screen shows it."""
+        x, y, width, height = self.geometry(wid)
+        out = self._run(["xprop", "-id", str(wid), "_NET_FRAME_EXTENTS"], check=False)
+        m = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", out)
+        left, right, top, bottom = map(int, m.groups()) if m else (0, 0, 0, 0)
+        return (x - left, y - top, width + left + right, height + top + bottom)
 
     def screen_size(self):
         info = self._run(["xwininfo", "-root"])
