@@ -27,7 +27,9 @@ bool enable(const QString& name, const QString& program)
     if (!QDir().mkpath(folder()))
         return false;
     QSaveFile file(entryPath(name));
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: commit() does not notice a buffer flush that fails (a full disk),
+    // and would put a cut entry in place of the old one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     const QByteArray text = DesktopEntry::autostartEntry(name, program);
     if (file.write(text) != text.size()) {

@@ -2,6 +2,7 @@
 
 #include "ExecLine.h"
 #include "ScopedEnv.h"
+#include "support/FullDisk.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -81,6 +82,21 @@ TEST_F(AutostartTest, EnableReplacesAnOldEntryAndLeavesOtherEntriesAlone)
     EXPECT_EQ(entries(), (QStringList{"Other.desktop", "QARN.desktop"})); // no temporary left behind
     EXPECT_TRUE(Autostart::disable("QARN"));
     EXPECT_EQ(entries(), QStringList{"Other.desktop"});
+}
+
+TEST_F(AutostartTest, FullDiskFailsAndKeepsTheOldEntry)
+{
+    ScopedEnv config("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
+    ASSERT_TRUE(QDir().mkpath(Autostart::folder()));
+    const QByteArray old = "[Desktop Entry]\nExec=/old/place/qarn\n";
+    TestSupport::writeFile(Autostart::entryPath("QARN"), old);
+
+    bool enabled = true;
+    withFullDisk([&] { enabled = Autostart::enable("QARN", "/new/place/qarn"); });
+
+    EXPECT_FALSE(enabled);
+    EXPECT_EQ(TestSupport::readFile(Autostart::entryPath("QARN")), old);
+    EXPECT_EQ(entries(), QStringList{"QARN.desktop"}); // no temporary left behind
 }
 
 TEST_F(AutostartTest, UnusableFolderFailsQuietlyAndCreatesNothing)

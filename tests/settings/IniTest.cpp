@@ -1,4 +1,4 @@
-#include "FullDisk.h"
+#include "support/FullDisk.h"
 #include "platform/AppPath.h"
 #include "platform/ProfileFile.h"
 #include "settings/AppKey.h"

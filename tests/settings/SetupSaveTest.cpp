@@ -1,5 +1,5 @@
 // Saving the settings dialog when the settings file cannot be written.
-#include "FullDisk.h"
+#include "support/FullDisk.h"
 #include "platform/MsgBox.h"
 #include "platform/ProfileFile.h"
 #include "settings/Ini.h"
