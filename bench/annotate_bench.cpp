@@ -18,6 +18,7 @@
 #include "capture/Screenshot.h"
 #include "capture/ToolbarLayout.h"
 #include "platform/ScreenGrab.h"
+#include "support/PaintMeter.h"
 
 #include <QApplication>
 #include <QFile>
@@ -177,21 +178,6 @@ private:
     QPointer<Screenshot> m_slot;
 };
 
-class PaintMeter : public QObject
-{
-public:
-    qint64 pixels = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            for (const QRect& r : static_cast<QPaintEvent*>(e)->region())
-                pixels += qint64(r.width()) * r.height();
-        return false;
-    }
-};
-
 // A stroke over most of the selection, its end point moving a few pixels a move.
 void PreviewMove(benchmark::State& state)
 {
@@ -322,15 +308,4 @@ void HundredStrokesMemory(benchmark::State& state)
 }
 BENCHMARK(HundredStrokesMemory)->Arg(Desktop)->Arg(Photo)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-}
-
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
 }

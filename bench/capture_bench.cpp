@@ -12,6 +12,7 @@
 // where it was.
 #include "capture/Screenshot.h"
 #include "platform/ScreenGrab.h"
+#include "support/PaintMeter.h"
 
 #include <QApplication>
 #include <QFile>
@@ -95,25 +96,6 @@ void HotKeyToFirstFrame(benchmark::State& state)
     state.SetLabel(screenLabel().toStdString());
 }
 BENCHMARK(HotKeyToFirstFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-
-// Window pixels repainted since the last reset.
-class PaintMeter : public QObject
-{
-public:
-    qint64 pixels = 0;
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint) {
-            for (const QRect& r : static_cast<QPaintEvent*>(e)->region())
-                pixels += qint64(r.width()) * r.height();
-            ++paints;
-        }
-        return false;
-    }
-};
 
 void sendMouse(QWidget* w, QEvent::Type type, QPointF p, Qt::MouseButton button, Qt::MouseButtons buttons)
 {
@@ -199,15 +181,4 @@ void TwentyCapturesMemory(benchmark::State& state)
 }
 BENCHMARK(TwentyCapturesMemory)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 
-}
-
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
 }

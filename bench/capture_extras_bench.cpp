@@ -13,6 +13,7 @@
 #include "capture/Loupe.h"
 #include "capture/Screenshot.h"
 #include "platform/WindowList.h"
+#include "support/PaintMeter.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -97,22 +98,6 @@ public:
 
 private:
     std::vector<std::unique_ptr<QWidget>> m_windows;
-};
-
-// Window pixels repainted, on the capture window and on its children.
-class PaintMeter : public QObject
-{
-public:
-    qint64 pixels = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            for (const QRect& r : static_cast<QPaintEvent*>(e)->region())
-                pixels += qint64(r.width()) * r.height();
-        return false;
-    }
 };
 
 void sendMove(QWidget* w, QPointF p)
@@ -253,15 +238,4 @@ void HotKeyToExposedWithWindowList(benchmark::State& state)
 }
 BENCHMARK(HotKeyToExposedWithWindowList)->UseManualTime()->Iterations(21)->Unit(benchmark::kMillisecond);
 
-}
-
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
 }
