@@ -20,8 +20,9 @@ ToolButton::ToolButton(int index, QWidget* parent)
 
 void ToolButton::paintEvent(QPaintEvent*)
 {
-    // Drawn for the pixel ratio of the screen the button is on now.
-    if (m_icon.devicePixelRatio() != devicePixelRatioF())
+    // Drawn for the pixel ratio of the screen the button is on now (a null image
+    // reports ratio 1, so the first paint at ratio 1 must draw too).
+    if (m_icon.isNull() || m_icon.devicePixelRatio() != devicePixelRatioF())
         m_icon = ToolbarIcons::draw(m_index, devicePixelRatioF());
     QPainter p(this);
     p.drawImage(QPointF(0, 0), m_icon);

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QSet>
 #include <QTest>
 
 #include <algorithm>
@@ -454,6 +455,22 @@ TEST_F(CaptureWindow, ToolbarFollowsItsDesignedLayout)
     click(w, barAt + bar->Image2[3]->geometry().center()); // "退出截屏"
     EXPECT_TRUE(ended());
     EXPECT_EQ(ScreenPointer::current(), ScreenPointer::Default);
+}
+
+TEST_F(CaptureWindow, EveryToolbarButtonShowsItsOwnIcon)
+{
+    Screenshot* w = openWithSelection({300, 100}, {600, 300});
+    QSet<QByteArray> looks;
+    for (ToolButton* b : w->Picture1->Image2) {
+        const QImage face = b->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int inked = 0;
+        for (int y = 0; y < face.height(); ++y)
+            for (int x = 0; x < face.width(); ++x)
+                inked += face.pixel(x, y) != face.pixel(0, 0);
+        EXPECT_GT(inked, 10) << b->toolTip().toStdString() << " shows no icon";
+        looks.insert(QByteArray(reinterpret_cast<const char*>(face.constBits()), face.sizeInBytes()));
+    }
+    EXPECT_EQ(looks.size(), qsizetype(w->Picture1->Image2.size()));
 }
 
 TEST_F(CaptureWindow, ToolbarGoesInsideTheFrameNearTheBottomAndStopsAtTheLeftEdge)
