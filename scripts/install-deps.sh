@@ -7,7 +7,7 @@ PACKAGES=(
   # build
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qt6-image-formats-plugins qt6-qpa-plugins
-  libgl-dev libx11-dev libxext-dev libxrandr-dev libxinerama-dev libcurl4-openssl-dev libgif-dev libzstd-dev
+  libgl-dev libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxi-dev libxtst-dev libcurl4-openssl-dev libgif-dev libzstd-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # run: fonts for the Chinese interface texts
   fonts-wqy-microhei
