@@ -251,6 +251,12 @@ TEST_F(IniTest, ReadOnlyFolderKeepsTheFileAndSaysWhy)
         return;
     }
     put("[QARN]\r\nURL=http://keep\r\n");
+    // Neither the program's folder nor the user's configuration folder may be written.
+    const QByteArray config = QFile::encodeName(dir.filePath("config"));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("config/qarn")));
+    const QByteArray configBefore = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config);
+    QFile::setPermissions(dir.filePath("config/qarn"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     QString reason;
     EXPECT_FALSE(INI::WriteIniString("QARN", "Title", "X", &reason));
@@ -259,6 +265,54 @@ TEST_F(IniTest, ReadOnlyFolderKeepsTheFileAndSaysWhy)
     EXPECT_EQ(INI::ReadIniString("QARN", "TITLE", "QARN"), "QARN");
     EXPECT_EQ(INI::UnreadableReason(), std::nullopt) << "readable, only not writable";
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(dir.filePath("config/qarn"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_CONFIG_HOME", configBefore);
+}
+
+TEST_F(IniTest, ProgramFolderDecidesBetweenFileBesideAndUsersFolder)
+{
+    // Root writes into read-only folders: there the case runs again as nobody.
+    if (::geteuid() == 0) {
+        runAsNobody("IniTest.ProgramFolderDecidesBetweenFileBesideAndUsersFolder");
+        return;
+    }
+    const QByteArray configBefore = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("config")));
+    // The program in a folder of its own, beside the user's configuration folder.
+    const QString program = dir.filePath("program");
+    ASSERT_TRUE(QDir().mkpath(program));
+    AppPath::setForTesting(program);
+    const QString beside = program + "/QARN.ini";
+    const QString userFile = dir.filePath("config/qarn/QARN.ini");
+    const auto writable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const struct {
+        const char* what;
+        bool programFolderWritable;
+    } cases[] = {{"portable copy", true}, {"installed program", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::writeFile(beside, "[QARN]\r\nURL=http://beside/Admin/Login.aspx\r\n");
+        QFile::remove(userFile);
+        QFile::setPermissions(program, c.programFolderWritable ? writable : QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const QString used = c.programFolderWritable ? beside : userFile;
+
+        EXPECT_EQ(INI::IniFilePath("QARN"), used);
+        EXPECT_EQ(INI::ReadIniString("QARN", "URL", "about:x"),
+                  c.programFolderWritable ? "http://beside/Admin/Login.aspx" : "about:x");
+        EXPECT_EQ(INI::ReadIniString("QARN", "TITLE", "QARN"), "QARN");
+        EXPECT_TRUE(INI::WriteIniString("QARN", "Title", "演示公司"));
+        EXPECT_EQ(INI::ReadIniString("QARN", "TITLE", "x"), "演示公司");
+        if (c.programFolderWritable) {
+            EXPECT_FALSE(QFile::exists(userFile));
+        } else {
+            // Created from the defaults in the user's folder; the file beside is left as it was.
+            EXPECT_EQ(ProfileFile::readString(userFile, "QARN", "URL"), "about:x");
+            EXPECT_EQ(ProfileFile::readString(userFile, "QARN", "TITLE"), "演示公司");
+            EXPECT_EQ(TestSupport::readFile(beside), "[QARN]\r\nURL=http://beside/Admin/Login.aspx\r\n");
+        }
+    }
+    QFile::setPermissions(program, writable);
+    qputenv("XDG_CONFIG_HOME", configBefore);
 }
 
 TEST_F(IniTest, FullDiskKeepsTheFileAndSaysWhy)
