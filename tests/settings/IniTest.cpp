@@ -131,7 +131,8 @@ TEST_F(IniTest, WriteKeepsEveryLineEndAndAddsCrLfOnlyToNewLines)
 TEST_F(IniTest, RandomLinesAndLineEndsStayAsTheyWere)
 {
     // Whatever the file holds, a key written into a section it lacks leaves all of
-    // it in front, byte for byte; a last line without an end gets one.
+    // it in front, byte for byte; a last line without an end gets one, and one
+    // closed by a lone CR gets the LF after it.
     QRandomGenerator rng(2026);
     const char alphabet[] = {'a', 'K', '=', ' ', '\r', '\n', ';', '"', '\xff', '\x81', '\0', ']'};
     for (int round = 0; round < 300; ++round) {
@@ -144,11 +145,13 @@ TEST_F(IniTest, RandomLinesAndLineEndsStayAsTheyWere)
         ASSERT_TRUE(after.startsWith(content)) << round;
         const QByteArray added = after.mid(content.size());
         const bool needsEnd = !content.isEmpty() && !content.endsWith('\n') && !content.endsWith('\r');
-        // At most a line end for the last line and a blank line before the new section.
+        const bool needsLf = content.endsWith('\r');
+        // At most a line end (or its LF) for the last line and a blank line before the new section.
         const QByteArray section = "[QARN]\r\nTitle=X\r\n";
-        EXPECT_TRUE(added == section || added == "\r\n" + section || added == "\r\n\r\n" + section) << round;
-        if (needsEnd) {
-            EXPECT_TRUE(added.startsWith("\r\n")) << round;
+        const QByteArray end = needsLf ? "\n" : "\r\n";
+        EXPECT_TRUE(added == section || added == end + section || added == end + "\r\n" + section) << round;
+        if (needsEnd || needsLf) {
+            EXPECT_TRUE(added.startsWith(end)) << round;
         }
         EXPECT_EQ(INI::ReadIniString("QARN", "TITLE", "d"), "X") << round;
     }
@@ -191,6 +194,30 @@ TEST_F(IniTest, ValueWithLineBreakCannotAddKeys)
     INI::WriteIniString("QARN", "Title", "a\r\n[Evil]\nURL=x");
     EXPECT_EQ(INI::ReadIniString("QARN", "Title", "d"), "a  [Evil] URL=x");
     EXPECT_EQ(ProfileFile::readString(file(), "Evil", "URL"), std::nullopt);
+}
+
+TEST_F(IniTest, LastLineClosedByALoneCarriageReturnKeepsItsValueWhenKeysFollow)
+{
+    // A file cut after the CR of its last CRLF: a key added behind that line must
+    // not join it (it would change the value and never read back itself).
+    const struct {
+        const char* file;
+        const char* section;
+        const char* expected;
+    } cases[] = {
+        {"[QARN]\r\nURL=http://keep\r", "QARN", "[QARN]\r\nURL=http://keep\r\nTitle=X\r\n"},
+        {"[QARN]\r", "QARN", "[QARN]\r\nTitle=X\r\n"},
+        {"[Other]\r\nURL=http://keep\r", "QARN", "[Other]\r\nURL=http://keep\r\n\r\n[QARN]\r\nTitle=X\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        put(c.file);
+        ASSERT_TRUE(INI::WriteIniString(c.section, "Title", "X"));
+        EXPECT_EQ(bytes(), c.expected);
+        EXPECT_EQ(INI::ReadIniString(c.section, "TITLE", "d"), "X");
+        if (QByteArray(c.file).contains("URL"))
+            EXPECT_EQ(ProfileFile::readString(file(), c.file[1] == 'O' ? "Other" : "QARN", "URL"), "http://keep");
+    }
 }
 
 TEST_F(IniTest, BinaryJunkFileStillReadsAndKeepsItsBytes)
