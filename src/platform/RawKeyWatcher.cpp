@@ -101,7 +101,6 @@ void RawKeyWatcher::readKeyboardMapping()
 void RawKeyWatcher::readEvents()
 {
     Display* dpy = dpyOf(m_display);
-    bool moved = false;
     while (XPending(dpy) > 0) {
         XEvent ev;
         XNextEvent(dpy, &ev);
@@ -118,13 +117,16 @@ void RawKeyWatcher::readEvents()
             const unsigned code = unsigned(raw->detail);
             if (code < 256 && m_vkOf[code] != 0) {
                 keyMoved(code, cookie->evtype == XI_RawKeyPress);
-                moved = true;
+                XFreeEventData(dpy, cookie);
+                // Told after each key, not once for all that waited: with Shift
+                // held, a Super tap that queued up while the program was busy
+                // must still be seen held at some point.
+                emit changed();
+                continue;
             }
         }
         XFreeEventData(dpy, cookie);
     }
-    if (moved)
-        emit changed();
 }
 
 void RawKeyWatcher::keyMoved(unsigned keycode, bool down)

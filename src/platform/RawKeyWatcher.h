@@ -27,7 +27,7 @@ public:
     bool takeWentDown(int vk);
 
 signals:
-    // One of the watched keys went down or up.
+    // One of the watched keys went down or up; once for each such move.
     void changed();
 
 private:

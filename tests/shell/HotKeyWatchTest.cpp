@@ -111,6 +111,18 @@ TEST_F(HotKeyWatch, TapFarShorterThanAPollTickOpensTheCapture)
     }
 }
 
+TEST_F(HotKeyWatch, SuperTappedWhileShiftIsHeldOpensTheCaptureEvenWhenBothMovesWaitedTogether)
+{
+    keys.send({{XK_Shift_L, true}});
+    ASSERT_TRUE(waitUntil([] { return (KeyState::GetAsyncKeyState(0x10) & 0x8000) != 0; }));
+    EXPECT_FALSE(form->Timer3.isActive()) << "Shift alone is no reason to poll";
+    // This thread is busy in the call while both moves arrive: they wait for it together.
+    keys.send({{XK_Super_L, true}, {XK_Super_L, false}});
+    ASSERT_TRUE(waitUntil([&] { return form->capture() != nullptr; }));
+    keys.send({{XK_Shift_L, false}});
+    ASSERT_TRUE(waitUntil([&] { return !form->Timer3.isActive(); }));
+}
+
 TEST_F(HotKeyWatch, KeysHeldAcrossEscOpenNoSecondCaptureUntilReleased)
 {
     keys.send({{XK_Shift_L, true}, {XK_Super_L, true}});
