@@ -7,8 +7,12 @@ PACKAGES=(
   # build
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qt6-image-formats-plugins qt6-qpa-plugins
-  libgl-dev libx11-dev libxext-dev libxrandr-dev libxinerama-dev libcurl4-openssl-dev libgif-dev libzstd-dev
+  libgl-dev libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxi-dev libxtst-dev libcurl4-openssl-dev libgif-dev libzstd-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # fuzzing (scripts/fuzz.sh): clang with libFuzzer and the sanitizers
+  clang libclang-rt-dev
+  # the .deb (scripts/test-deb.sh): dpkg-shlibdeps finds its dependencies
+  dpkg-dev
   # run: fonts for the Chinese interface texts
   fonts-wqy-microhei
   # demo web system and its FTP server

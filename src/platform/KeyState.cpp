@@ -1,5 +1,7 @@
 #include "platform/KeyState.h"
 
+#include "platform/RawKeyWatcher.h"
+
 #include <QGuiApplication>
 
 #include <X11/Xlib.h>
@@ -22,15 +24,11 @@ std::array<KeySym, 2> keysymsOf(int vk)
     }
 }
 
-// Whether the key was held at this key's previous query, for bit 0.
+// Without raw events: whether the key was held at this key's previous query, for bit 0.
 std::array<bool, 256> g_heldBefore{};
 
-}
-
-std::int16_t GetAsyncKeyState(int vk)
+std::int16_t polled(int vk)
 {
-    if (vk < 0 || vk > 255 || !qGuiApp)
-        return 0;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !x11->display())
         return 0;
@@ -48,6 +46,25 @@ std::int16_t GetAsyncKeyState(int vk)
     const bool wentDown = held && !g_heldBefore[vk];
     g_heldBefore[vk] = held;
     return std::int16_t((held ? 0x8000 : 0) | (wentDown ? 0x0001 : 0));
+}
+
+}
+
+RawKeyWatcher* watcher()
+{
+    return qGuiApp ? RawKeyWatcher::instance() : nullptr;
+}
+
+std::int16_t GetAsyncKeyState(int vk)
+{
+    if (vk < 0 || vk > 255 || !qGuiApp || keysymsOf(vk)[0] == NoSymbol)
+        return 0;
+    if (RawKeyWatcher* w = watcher()) {
+        // Both read from what the events told: no trip to the X server.
+        const bool wentDown = w->takeWentDown(vk);
+        return std::int16_t((w->held(vk) ? 0x8000 : 0) | (wentDown ? 0x0001 : 0));
+    }
+    return polled(vk);
 }
 
 }

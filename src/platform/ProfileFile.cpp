@@ -277,8 +277,13 @@ bool writeString(const QString& file, const QString& section, const QString& key
     out.reserve(text.bom.size() + text.body.size() + v.size() + k.size() + sec.size() + 16);
     for (size_t i = 0; i < lines.size(); ++i) {
         out += lines[i].text;
-        // A last line without a line end gets one when lines now follow it.
-        out += lines[i].end.isEmpty() && i + 1 < lines.size() ? QByteArray(AddedLineEnd) : lines[i].end;
+        // A last line without a line end gets one when lines now follow it; so does
+        // one closed by a lone CR, which ends a line only at the end of the file
+        // (a line glued behind it would join it).
+        if (i + 1 < lines.size() && !lines[i].end.endsWith('\n'))
+            out += lines[i].end.isEmpty() ? QByteArray(AddedLineEnd) : lines[i].end + '\n';
+        else
+            out += lines[i].end;
     }
 
     // Unbuffered: QSaveFile's commit() does not notice a buffer flush that fails

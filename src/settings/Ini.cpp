@@ -15,7 +15,7 @@ QString settingsFile()
 
 QString IniFilePath(const QString& baseName)
 {
-    return AppPath::folder() + u'/' + baseName + u".ini";
+    return AppPath::settingsFolder() + u'/' + baseName + u".ini";
 }
 
 QString ReadIniString(const QString& section, const QString& key, const QString& fallback)

@@ -4,7 +4,9 @@
 
 #include <optional>
 
-// The settings file: AppKey + ".ini" beside the executable. Every routine opens
+// The settings file: AppKey + ".ini" beside the executable, or in the user's
+// configuration folder where the program's folder may not be written (see
+// AppPath::settingsFolder). Every routine opens
 // the file afresh; the live values are held by the settings dialog's fields.
 namespace INI {
 

@@ -177,7 +177,7 @@ bool Form1::Form_Load()
     WebBrowser1->setSilent(true);                                                 // 19
     WebBrowser2->setSilent(true);
     show();                                                                       // 20
-    Timer3.start();
+    startHotKeyWatch(); // Timer3: see its declaration for why it seldom ticks
     Timer2.start();
     if (unreadable) {
         MsgBox::show({QStringLiteral("无法读取设置文件 %1：\n%2\n本次使用默认设置，该文件不会被改写。")
@@ -270,6 +270,9 @@ void Form1::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange)
         Form_Resize();
+    // The activation watch: once per change of the active window, not on a timer.
+    if (event->type() == QEvent::ActivationChange)
+        pollActivation();
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event)

@@ -46,7 +46,12 @@ public:
     StdPicture Picture2; // alternate tray icon for blinking
     QTimer Timer1;       // 500 ms, exit
     QTimer Timer2;       // 500 ms, tray blink
-    QTimer Timer3;       // 10 ms, activation and hot-key poll
+    // 10 ms, the hot-key poll. It ticks only while Shift and a Super key are
+    // held (so that the open capture keeps coming forward): the keys' raw events
+    // and the window system's activation events start the work that a timer
+    // ticking all day would only look for. Where the X server sends no raw key
+    // events it ticks from the start, as the only way to see the keys.
+    QTimer Timer3;
 
     // menu bar
     QMenu* mnuOption = nullptr;
@@ -85,7 +90,7 @@ public:
 
     // --- browsers (Form1Browsers.cpp) -------------------------------------
     void connectBrowsers();  // wires both browsers' events; called once at construction
-    void pollActivation();   // Timer3's activation watch
+    void pollActivation();   // the activation watch, run on each activation change
     void Timer2_Timer();     // blink
     void TitleChange(const QString& text);
     void Form_Paint();       // end of a message notice
@@ -96,7 +101,7 @@ public:
 
     // --- capture (Form1Capture.cpp) ---------------------------------------
     void trySnap_Click();
-    void pollHotKey();       // Timer3's hot-key test
+    void pollHotKey();       // Timer3's hot-key test, also run when the keys move
     Screenshot* capture() const; // the open capture window, if any
     // What a capture's hand-over asks of the main window.
     bool showMainMaximized() override;
@@ -120,6 +125,7 @@ private:
     void Timer1_Timer();
     void Timer3_Timer();
     void endOnSignal(); // SIGTERM and the like: end now, tidily
+    void startHotKeyWatch();
 
     Setup* m_setup = nullptr;
     QPointer<About> m_about;
@@ -127,4 +133,7 @@ private:
     std::unique_ptr<InstanceLock> m_instanceLock;
     bool m_quitting = false;
     bool m_endRequested = false;
+    // The hot key, still held, has opened or brought forward a capture: once that
+    // capture has ended, the same hold opens no new one.
+    bool m_hotKeyHoldSeen = false;
 };

@@ -10,6 +10,7 @@
 #include "platform/BuildConfig.h"
 #include "platform/KeyState.h"
 #include "platform/Log.h"
+#include "platform/RawKeyWatcher.h"
 #include "shell/Module1.h"
 
 #include <QSystemTrayIcon>
@@ -24,16 +25,39 @@ void Form1::trySnap_Click()
     Screenshot::showModeless(m_capture)->setHost(this);
 }
 
+void Form1::startHotKeyWatch()
+{
+    if (RawKeyWatcher* keys = KeyState::watcher())
+        connect(keys, &RawKeyWatcher::changed, this, &Form1::pollHotKey);
+    else
+        Timer3.start();
+}
+
 void Form1::pollHotKey()
 {
-    // All three are queried on every tick, so each one's "pressed since" bit
-    // stays current. Holding the keys asks again on every tick; an open
-    // capture then only comes forward.
+    // All three are queried each time, so each one's "pressed since" bit stays
+    // current. Holding the keys asks again on every tick; an open capture then
+    // only comes forward.
     const std::int16_t shift = KeyState::GetAsyncKeyState(HotKey::VkShift);
     const std::int16_t leftWin = KeyState::GetAsyncKeyState(HotKey::VkLeftWin);
     const std::int16_t rightWin = KeyState::GetAsyncKeyState(HotKey::VkRightWin);
-    if (HotKey::fires(shift, leftWin, rightWin))
-        trySnap_Click();
+    constexpr std::int16_t Held = std::int16_t(0x8000);
+    const bool held = HotKey::fires(shift & Held, leftWin & Held, rightWin & Held);
+    if (HotKey::fires(shift, leftWin, rightWin)) {
+        // Esc ended the capture while the keys were still down: that is not
+        // asking for a new one; releasing them and pressing again is.
+        if (!(m_hotKeyHoldSeen && !capture()))
+            trySnap_Click();
+        m_hotKeyHoldSeen = held;
+    }
+    if (!held)
+        m_hotKeyHoldSeen = false;
+    if (KeyState::watcher()) {
+        if (held && !Timer3.isActive())
+            Timer3.start();
+        else if (!held)
+            Timer3.stop();
+    }
 }
 
 bool Form1::showMainMaximized()

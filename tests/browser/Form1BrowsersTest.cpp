@@ -350,10 +350,16 @@ TEST_F(Form1BrowsersTest, EachActivationPutsTheCaretIntoTheFrontPagesInnermostFr
             continue; // the frame f1 focused, its document has no active field: a next walk stops there and focuses nothing
 
         // While the window stays active the walk does not run again: the keyboard
-        // moved to the working page stays there, however many polls pass.
+        // moved to the working page stays there, whatever activation news comes
+        // that changes nothing.
         form->WebBrowser2->setFocus();
-        QSignalSpy polls(&form->Timer3, &QTimer::timeout);
-        ASSERT_TRUE(waitUntil([&] { return polls.count() >= 20; }));
+        for (int i = 0; i < 3; ++i) {
+            QEvent change(QEvent::ActivationChange);
+            QCoreApplication::sendEvent(form.get(), &change);
+        }
+        form->activateWindow();
+        QCoreApplication::processEvents();
+        js(*form->WebBrowser1, "0"); // a walk sent to the page would have answered before this
         EXPECT_TRUE(form->WebBrowser2->isAncestorOf(QApplication::focusWidget()));
         // The next activation walks again.
         reactivate();

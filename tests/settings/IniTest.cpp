@@ -131,7 +131,8 @@ TEST_F(IniTest, WriteKeepsEveryLineEndAndAddsCrLfOnlyToNewLines)
 TEST_F(IniTest, RandomLinesAndLineEndsStayAsTheyWere)
 {
     // Whatever the file holds, a key written into a section it lacks leaves all of
-    // it in front, byte for byte; a last line without an end gets one.
+    // it in front, byte for byte; a last line without an end gets one, and one
+    // closed by a lone CR gets the LF after it.
     QRandomGenerator rng(2026);
     const char alphabet[] = {'a', 'K', '=', ' ', '\r', '\n', ';', '"', '\xff', '\x81', '\0', ']'};
     for (int round = 0; round < 300; ++round) {
@@ -144,11 +145,13 @@ TEST_F(IniTest, RandomLinesAndLineEndsStayAsTheyWere)
         ASSERT_TRUE(after.startsWith(content)) << round;
         const QByteArray added = after.mid(content.size());
         const bool needsEnd = !content.isEmpty() && !content.endsWith('\n') && !content.endsWith('\r');
-        // At most a line end for the last line and a blank line before the new section.
+        const bool needsLf = content.endsWith('\r');
+        // At most a line end (or its LF) for the last line and a blank line before the new section.
         const QByteArray section = "[QARN]\r\nTitle=X\r\n";
-        EXPECT_TRUE(added == section || added == "\r\n" + section || added == "\r\n\r\n" + section) << round;
-        if (needsEnd) {
-            EXPECT_TRUE(added.startsWith("\r\n")) << round;
+        const QByteArray end = needsLf ? "\n" : "\r\n";
+        EXPECT_TRUE(added == section || added == end + section || added == end + "\r\n" + section) << round;
+        if (needsEnd || needsLf) {
+            EXPECT_TRUE(added.startsWith(end)) << round;
         }
         EXPECT_EQ(INI::ReadIniString("QARN", "TITLE", "d"), "X") << round;
     }
@@ -191,6 +194,30 @@ TEST_F(IniTest, ValueWithLineBreakCannotAddKeys)
     INI::WriteIniString("QARN", "Title", "a\r\n[Evil]\nURL=x");
     EXPECT_EQ(INI::ReadIniString("QARN", "Title", "d"), "a  [Evil] URL=x");
     EXPECT_EQ(ProfileFile::readString(file(), "Evil", "URL"), std::nullopt);
+}
+
+TEST_F(IniTest, LastLineClosedByALoneCarriageReturnKeepsItsValueWhenKeysFollow)
+{
+    // A file cut after the CR of its last CRLF: a key added behind that line must
+    // not join it (it would change the value and never read back itself).
+    const struct {
+        const char* file;
+        const char* section;
+        const char* expected;
+    } cases[] = {
+        {"[QARN]\r\nURL=http://keep\r", "QARN", "[QARN]\r\nURL=http://keep\r\nTitle=X\r\n"},
+        {"[QARN]\r", "QARN", "[QARN]\r\nTitle=X\r\n"},
+        {"[Other]\r\nURL=http://keep\r", "QARN", "[Other]\r\nURL=http://keep\r\n\r\n[QARN]\r\nTitle=X\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        put(c.file);
+        ASSERT_TRUE(INI::WriteIniString(c.section, "Title", "X"));
+        EXPECT_EQ(bytes(), c.expected);
+        EXPECT_EQ(INI::ReadIniString(c.section, "TITLE", "d"), "X");
+        if (QByteArray(c.file).contains("URL"))
+            EXPECT_EQ(ProfileFile::readString(file(), c.file[1] == 'O' ? "Other" : "QARN", "URL"), "http://keep");
+    }
 }
 
 TEST_F(IniTest, BinaryJunkFileStillReadsAndKeepsItsBytes)
@@ -251,6 +278,12 @@ TEST_F(IniTest, ReadOnlyFolderKeepsTheFileAndSaysWhy)
         return;
     }
     put("[QARN]\r\nURL=http://keep\r\n");
+    // Neither the program's folder nor the user's configuration folder may be written.
+    const QByteArray config = QFile::encodeName(dir.filePath("config"));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("config/qarn")));
+    const QByteArray configBefore = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config);
+    QFile::setPermissions(dir.filePath("config/qarn"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     QString reason;
     EXPECT_FALSE(INI::WriteIniString("QARN", "Title", "X", &reason));
@@ -259,6 +292,54 @@ TEST_F(IniTest, ReadOnlyFolderKeepsTheFileAndSaysWhy)
     EXPECT_EQ(INI::ReadIniString("QARN", "TITLE", "QARN"), "QARN");
     EXPECT_EQ(INI::UnreadableReason(), std::nullopt) << "readable, only not writable";
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(dir.filePath("config/qarn"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_CONFIG_HOME", configBefore);
+}
+
+TEST_F(IniTest, ProgramFolderDecidesBetweenFileBesideAndUsersFolder)
+{
+    // Root writes into read-only folders: there the case runs again as nobody.
+    if (::geteuid() == 0) {
+        runAsNobody("IniTest.ProgramFolderDecidesBetweenFileBesideAndUsersFolder");
+        return;
+    }
+    const QByteArray configBefore = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("config")));
+    // The program in a folder of its own, beside the user's configuration folder.
+    const QString program = dir.filePath("program");
+    ASSERT_TRUE(QDir().mkpath(program));
+    AppPath::setForTesting(program);
+    const QString beside = program + "/QARN.ini";
+    const QString userFile = dir.filePath("config/qarn/QARN.ini");
+    const auto writable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const struct {
+        const char* what;
+        bool programFolderWritable;
+    } cases[] = {{"portable copy", true}, {"installed program", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::writeFile(beside, "[QARN]\r\nURL=http://beside/Admin/Login.aspx\r\n");
+        QFile::remove(userFile);
+        QFile::setPermissions(program, c.programFolderWritable ? writable : QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const QString used = c.programFolderWritable ? beside : userFile;
+
+        EXPECT_EQ(INI::IniFilePath("QARN"), used);
+        EXPECT_EQ(INI::ReadIniString("QARN", "URL", "about:x"),
+                  c.programFolderWritable ? "http://beside/Admin/Login.aspx" : "about:x");
+        EXPECT_EQ(INI::ReadIniString("QARN", "TITLE", "QARN"), "QARN");
+        EXPECT_TRUE(INI::WriteIniString("QARN", "Title", "演示公司"));
+        EXPECT_EQ(INI::ReadIniString("QARN", "TITLE", "x"), "演示公司");
+        if (c.programFolderWritable) {
+            EXPECT_FALSE(QFile::exists(userFile));
+        } else {
+            // Created from the defaults in the user's folder; the file beside is left as it was.
+            EXPECT_EQ(ProfileFile::readString(userFile, "QARN", "URL"), "about:x");
+            EXPECT_EQ(ProfileFile::readString(userFile, "QARN", "TITLE"), "演示公司");
+            EXPECT_EQ(TestSupport::readFile(beside), "[QARN]\r\nURL=http://beside/Admin/Login.aspx\r\n");
+        }
+    }
+    QFile::setPermissions(program, writable);
+    qputenv("XDG_CONFIG_HOME", configBefore);
 }
 
 TEST_F(IniTest, FullDiskKeepsTheFileAndSaysWhy)
