@@ -1,0 +1,269 @@
+"""The client as a browser host: printing, sign-in prompts, certificate
+problems, notifications, find and zoom; and a frame of another origin that
+tries to print, notify and meet a refused certificate on its own."""
+
+import json
+import os
+import re
+import subprocess
+import urllib.parse
+
+import pytest
+
+from conftest import build_ftp_port
+from harness import Demo, holds_for, wait_equal, wait_until
+
+TITLE = "演示公司"
+PREVIEW = "打印预览"
+SIGN_IN = "需要登录"
+CERTIFICATE = "证书问题"
+
+
+def make_certificate(folder, name):
+    """A self-made certificate for 127.0.0.1: (cert, key, SHA-256 fingerprint "AB:CD:...")."""
+    cert, key = os.path.join(folder, name + ".pem"), os.path.join(folder, name + ".key")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1",
+                    "-addext", "subjectAltName=IP:127.0.0.1", "-days", "30", "-keyout", key, "-out", cert],
+                   check=True, capture_output=True)
+    out = subprocess.run(["openssl", "x509", "-in", cert, "-noout", "-fingerprint", "-sha256"],
+                         check=True, capture_output=True, text=True).stdout
+    return cert, key, out.strip().split("=", 1)[1].upper()
+
+
+@pytest.fixture(scope="module")
+def certificates(tmp_path_factory):
+    folder = str(tmp_path_factory.mktemp("certs"))
+    return {name: make_certificate(folder, name) for name in ("first", "second")}
+
+
+@pytest.fixture(scope="module")
+def demo(tmp_path_factory, certificates):
+    cert, key, _ = certificates["first"]
+    d = Demo(str(tmp_path_factory.mktemp("demo")), http_port=0, ftp_port=build_ftp_port(),
+             args=["--https-port", "0", "--https-cert", cert, "--https-key", key])
+    try:
+        yield d.start()
+    finally:
+        d.stop()
+
+
+def use_certificate(demo, certificates, name):
+    cert, key, _ = certificates[name]
+    body = json.dumps({"cert": cert, "key": key}).encode()
+    status, _, _ = demo_post(demo, "/api/https-cert", body)
+    assert status == 200
+
+
+def demo_post(demo, path, body):
+    import urllib.request
+    request = urllib.request.Request(demo.url(path), data=body, headers={"Content-Type": "application/json"})
+    with urllib.request.urlopen(request, timeout=10) as r:
+        return r.status, r.headers, r.read()
+
+
+def https_url(demo, path):
+    return "https://127.0.0.1:%d%s" % (demo.https_port, path)
+
+
+def start_at(client_folder, start_client, url):
+    client_folder.write_ini(title=TITLE, url=url)
+    client = start_client(client_folder)
+    return client, client.wait_window()
+
+
+def page_text(desktop, wid):
+    """The text of the page on screen, through select-all and copy."""
+    desktop.activate(wid)
+    desktop.set_clipboard_text("-")
+    desktop.key("ctrl+a")
+    desktop.key("ctrl+c")
+    return wait_until(lambda: (lambda t: t if t and t != "-" else None)(desktop.clipboard_text()), 10,
+                      what="the page's text on the clipboard")
+
+
+def log_has(client, pattern, since=0):
+    return re.search(pattern, client.log()[since:])
+
+
+# --- printing ------------------------------------------------------------------
+
+def test_print_button_prints_the_page_to_a_pdf_file_through_the_dialog(desktop, demo, client_folder,
+                                                                      start_client):
+    client, wid = start_at(client_folder, start_client, demo.url("/host/print.html"))
+    client.wait_caption(wid, "请假申请单")
+    desktop.click_in(wid, 60, 55)  # the page's 打印 button, below the menu bar
+    preview = client.wait_window(PREVIEW)
+    # The preview's print button (Ctrl+P) asks for the printer; without any
+    # printer installed the dialog offers a PDF file in the documents folder.
+    desktop.activate(preview)
+    desktop.key("ctrl+p")
+    dialog = wait_until(lambda: [w for w in client.windows() if w not in (wid, preview)], 20,
+                        what="the print dialog")[0]
+    desktop.activate(dialog)
+    desktop.key("Return")
+    pdf = os.path.join(client_folder.home, "Documents", "请假申请单.pdf")
+    wait_until(lambda: os.path.exists(pdf) and os.path.getsize(pdf) > 0, 20, what="the PDF file")
+    text = wait_until(lambda: (lambda t: t if "QARN-PRINT-7731" in t else None)(
+        subprocess.run(["pdftotext", pdf, "-"], capture_output=True, text=True).stdout), 20,
+        what="the page's text in the PDF")
+    assert "请假申请单" in text and "张三" in text, text
+
+
+@pytest.mark.parametrize("where", ["main", "popup"])
+def test_a_page_that_prints_itself_on_load_opens_the_preview(desktop, demo, client_folder, start_client, where):
+    page = "/host/print.html?auto=1"
+    if where == "popup":
+        # Away from the configured address, the opener's new window is a pop-up of its own.
+        opener = "/popup/opener.html?act=open&url=" + urllib.parse.quote(page, safe="")
+        page = "/popup/opener.html?act=go&url=" + urllib.parse.quote(opener, safe="")
+    client, wid = start_at(client_folder, start_client, demo.url(page))
+    preview = client.wait_window(PREVIEW)
+    windows = client.windows()
+    assert len(windows) == (3 if where == "popup" else 2), windows  # the pop-up is a window of its own
+    desktop.activate(preview)
+    desktop.key("Escape")
+    wait_until(lambda: not desktop.windows_named(PREVIEW, pid=client.pid), 10, what="the preview to close")
+
+
+# --- a frame of another origin -------------------------------------------------
+
+def test_a_frame_of_another_origin_cannot_print_notify_or_offer_trust(desktop, demo, client_folder, start_client):
+    other = "http://localhost:%d/host/frame-acts.html" % demo.http_port
+    bad = https_url(demo, "/host/zoom.html")
+    page = "/host/framed.html?src=%s&src=%s" % (urllib.parse.quote(other, safe=""), urllib.parse.quote(bad, safe=""))
+    client, wid = start_at(client_folder, start_client, demo.url(page))
+    client.wait_caption(wid, "内嵌页面")
+    steps = lambda: [r["query"]["step"][0] for r in demo.requests("/host/done")]
+    wait_until(lambda: "notified" in steps(), 20, what="the frame to print, ask and notify")
+    assert "permission-denied" in steps(), steps()
+    wait_until(lambda: log_has(client, r"certificate refused for a part of the page"), 10,
+               what="the frame's certificate refused")
+    holds_for(lambda: client.windows() == [wid] and desktop.window_name(wid) == "内嵌页面", 2,
+              what="no preview, no certificate page")
+    assert not log_has(client, r"tray message|message:"), client.log()
+    assert not log_has(client, r"\bprint \""), client.log()
+
+
+# --- sign-in prompts -----------------------------------------------------------
+
+def sign_in(desktop, client, user, password, previous=None):
+    """Fills in the sign-in dialog (a new one, not `previous`) and presses Enter.
+    Without `user` the dialog is expected to offer the last one, the password field focused."""
+    dialog = wait_until(lambda: [w for w in desktop.windows_named(SIGN_IN, pid=client.pid) if w != previous], 20,
+                        what="a sign-in dialog")[0]
+    desktop.activate(dialog)
+    if user is not None:
+        desktop.type_text(user)
+        desktop.key("Tab")
+    desktop.type_text(password)
+    desktop.key("Return")
+    return dialog
+
+
+def test_sign_in_prompt_wrong_account_asks_again_then_the_right_one_loads(desktop, demo, client_folder,
+                                                                          start_client):
+    client, wid = start_at(client_folder, start_client, demo.url("/secure/index.html"))
+    before = len(demo.requests("/secure/index.html"))
+    first = sign_in(desktop, client, "oa", "wrong")
+    # The server refuses the account and the dialog comes again.
+    wait_until(lambda: len(demo.requests("/secure/index.html")) > before, 15, what="the wrong account sent")
+    sign_in(desktop, client, None, "oa-2026", previous=first)
+    client.wait_caption(wid, "受保护页面")
+    assert demo.requests("/secure/index.html")[-1]["user"] == "oa"
+    assert "受保护" in page_text(desktop, wid)
+
+
+def test_sign_in_cancel_shows_the_error_page(desktop, demo, client_folder, start_client):
+    client, wid = start_at(client_folder, start_client, demo.url("/secure/index.html"))
+    dialog = client.wait_window(SIGN_IN)
+    desktop.activate(dialog)
+    desktop.key("Escape")
+    wait_until(lambda: "页面访问错误" in page_text(desktop, wid), 15, what="the error page")
+
+
+# --- certificates ----------------------------------------------------------------
+
+def test_untrusted_certificate_page_trust_pins_it_and_a_changed_one_is_refused(desktop, demo, client_folder,
+                                                                               start_client, certificates):
+    use_certificate(demo, certificates, "first")
+    url = https_url(demo, "/host/zoom.html")
+    client, wid = start_at(client_folder, start_client, url)
+    client.wait_caption(wid, CERTIFICATE)
+    text = page_text(desktop, wid)
+    server = "127.0.0.1:%d" % demo.https_port
+    assert server in text and "自签名" in text and certificates["first"][2] in text, text
+    # The trust choice is a button of the window, above the page (Alt+T).
+    desktop.activate(wid)
+    desktop.key("alt+t")
+    client.wait_caption(wid, "缩放 100")
+    pins = os.path.join(client_folder.home, ".config", "qarn", "trusted-certificates")
+    with open(pins) as f:
+        assert f.read().split() == [server, certificates["first"][2]]
+    client.stop()
+
+    # A second start loads it without asking.
+    since = len(client.log())
+    client, wid = start_at(client_folder, start_client, url)
+    client.wait_caption(wid, "缩放 100")
+    assert log_has(client, r"certificate trusted", since) and not log_has(client, r"certificate refused", since), \
+        client.log()[since:]
+    client.stop()
+
+    # Another certificate of the same server is refused again.
+    use_certificate(demo, certificates, "second")
+    client, wid = start_at(client_folder, start_client, url)
+    client.wait_caption(wid, CERTIFICATE)
+    text = page_text(desktop, wid)
+    assert certificates["second"][2] in text and "另一张证书" in text, text
+
+
+# --- notifications -------------------------------------------------------------
+
+def test_page_notification_becomes_a_tray_message(desktop, demo, client_folder, start_client):
+    title, body = "新的待办", "请审批 QARN-7731 号请假单"
+    page = "/host/notify.html?title=%s&body=%s" % (urllib.parse.quote(title), urllib.parse.quote(body))
+    client, wid = start_at(client_folder, start_client, demo.url(page))
+    wait_until(lambda: log_has(client, re.escape("message: %s | %s" % (title, body))), 20,
+               what="the tray message")
+    assert "granted" in page_text(desktop, wid)
+
+
+# --- find and zoom ---------------------------------------------------------------
+
+def test_find_bar_counts_and_walks_the_matches(desktop, demo, client_folder, start_client):
+    client, wid = start_at(client_folder, start_client, demo.url("/host/print.html"))
+    client.wait_caption(wid, "请假申请单")
+    desktop.activate(wid)
+    desktop.click_in(wid, 400, 300)  # the page takes the keyboard
+    desktop.key("ctrl+f")
+    desktop.type_text("合同")
+    wait_until(lambda: log_has(client, r"find: 合同 1/3"), 10, what="three matches")
+    desktop.key("Return")
+    wait_until(lambda: log_has(client, r"find: 合同 2/3"), 10, what="the next match")
+    desktop.key("shift+Return")
+    wait_until(lambda: len(re.findall(r"find: 合同 1/3", client.log())) >= 2, 10, what="the previous match")
+
+
+def test_zoom_keys_and_wheel_and_the_zoom_survives_a_restart(desktop, demo, client_folder, start_client):
+    client, wid = start_at(client_folder, start_client, demo.url("/host/zoom.html"))
+    client.wait_caption(wid, "缩放 100")
+    desktop.activate(wid)
+    desktop.click_in(wid, 400, 300)
+    desktop.key("ctrl+plus")
+    client.wait_caption(wid, "缩放 110")
+    desktop.key_down("ctrl")
+    desktop.click_in(wid, 400, 300, button=4)  # wheel up
+    desktop.key_up("ctrl")
+    client.wait_caption(wid, "缩放 125")
+    desktop.key("ctrl+minus")
+    client.wait_caption(wid, "缩放 110")
+    server = "127.0.0.1:%d" % demo.http_port
+    wait_until(lambda: "%s=110" % server in (client_folder.read_ini() or ""), 5, what="the zoom in QARN.ini")
+    client.stop()
+
+    client, wid = start_at(client_folder, start_client, demo.url("/host/zoom.html"))
+    client.wait_caption(wid, "缩放 110")
+    desktop.activate(wid)
+    desktop.click_in(wid, 400, 300)
+    desktop.key("ctrl+0")
+    client.wait_caption(wid, "缩放 100")
