@@ -70,6 +70,7 @@ void FindBar::open()
 
 void FindBar::close()
 {
+    qCDebug(lcHost) << "find closed";
     hide();
     m_count->clear();
     if (m_view) {

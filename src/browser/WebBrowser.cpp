@@ -138,6 +138,8 @@ void WebBrowser::onLoadFinished(bool ok)
     if (!ok)
         return;
     m_hasDocument = true;
+    // The engine may lose a zoom set before the page's own renderer took over.
+    setZoomFactor(m_zoom / 100.0);
     emit NavigateComplete2(LocationURL());
     // The engine reports titles only when they change; a page that loads again
     // with the same title (a message page that refreshes) must be seen again.
@@ -381,6 +383,7 @@ void WebBrowser::onUrlChangedForZoom(const QUrl& url)
     m_zoomServer = server;
     const int kept = HostHooks::loadZoom ? HostHooks::loadZoom(server) : 0;
     m_zoom = kept > 0 ? kept : HostRules::DefaultZoom;
+    qCDebug(lcHost) << "zoom for" << server << m_zoom;
     setZoomFactor(m_zoom / 100.0);
 }
 

@@ -234,25 +234,27 @@ def test_find_bar_counts_and_walks_the_matches(desktop, demo, client_folder, sta
     client, wid = start_at(client_folder, start_client, demo.url("/host/print.html"))
     client.wait_caption(wid, "请假申请单")
     desktop.activate(wid)
-    desktop.click_in(wid, 400, 300)  # the page takes the keyboard
+    desktop.click_in(wid, 200, 200)  # the page takes the keyboard
     desktop.key("ctrl+f")
-    desktop.type_text("合同")
-    wait_until(lambda: log_has(client, r"find: 合同 1/3"), 10, what="three matches")
+    desktop.type_text("ref")  # "Ref", "ref" and "REF": letter case does not count
+    wait_until(lambda: log_has(client, r"find: ref 1/3"), 10, what="three matches")
     desktop.key("Return")
-    wait_until(lambda: log_has(client, r"find: 合同 2/3"), 10, what="the next match")
+    wait_until(lambda: log_has(client, r"find: ref 2/3"), 10, what="the next match")
     desktop.key("shift+Return")
-    wait_until(lambda: len(re.findall(r"find: 合同 1/3", client.log())) >= 2, 10, what="the previous match")
+    wait_until(lambda: len(re.findall(r"find: ref 1/3", client.log())) >= 2, 10, what="the previous match")
+    desktop.key("Escape")
+    wait_until(lambda: log_has(client, r"find closed"), 10, what="the find bar to close")
 
 
 def test_zoom_keys_and_wheel_and_the_zoom_survives_a_restart(desktop, demo, client_folder, start_client):
     client, wid = start_at(client_folder, start_client, demo.url("/host/zoom.html"))
     client.wait_caption(wid, "缩放 100")
     desktop.activate(wid)
-    desktop.click_in(wid, 400, 300)
+    desktop.click_in(wid, 200, 200)
     desktop.key("ctrl+plus")
     client.wait_caption(wid, "缩放 110")
     desktop.key_down("ctrl")
-    desktop.click_in(wid, 400, 300, button=4)  # wheel up
+    desktop.click_in(wid, 200, 200, button=4)  # wheel up
     desktop.key_up("ctrl")
     client.wait_caption(wid, "缩放 125")
     desktop.key("ctrl+minus")
@@ -261,9 +263,10 @@ def test_zoom_keys_and_wheel_and_the_zoom_survives_a_restart(desktop, demo, clie
     wait_until(lambda: "%s=110" % server in (client_folder.read_ini() or ""), 5, what="the zoom in QARN.ini")
     client.stop()
 
-    client, wid = start_at(client_folder, start_client, demo.url("/host/zoom.html"))
+    client = start_client(client_folder)  # the same settings file
+    wid = client.wait_window()
     client.wait_caption(wid, "缩放 110")
     desktop.activate(wid)
-    desktop.click_in(wid, 400, 300)
+    desktop.click_in(wid, 200, 200)
     desktop.key("ctrl+0")
     client.wait_caption(wid, "缩放 100")
