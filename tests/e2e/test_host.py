@@ -219,13 +219,34 @@ def test_untrusted_certificate_page_trust_pins_it_and_a_changed_one_is_refused(d
 
 # --- notifications -------------------------------------------------------------
 
-def test_page_notification_becomes_a_tray_message(desktop, demo, client_folder, start_client):
+def test_page_notification_becomes_a_tray_message_that_brings_the_window(desktop, demo, client_folder,
+                                                                         start_client):
     title, body = "新的待办", "请审批 QARN-7731 号请假单"
-    page = "/host/notify.html?title=%s&body=%s" % (urllib.parse.quote(title), urllib.parse.quote(body))
+    page = "/host/notify.html?wait=1&title=%s&body=%s" % (urllib.parse.quote(title), urllib.parse.quote(body))
+    demo.notify(False)
+    steps = lambda: [r["query"]["step"][0] for r in demo.requests("/host/done")]
+    before = len(steps())
     client, wid = start_at(client_folder, start_client, demo.url(page))
-    wait_until(lambda: log_has(client, re.escape("message: %s | %s" % (title, body))), 20,
-               what="the tray message")
-    assert "granted" in page_text(desktop, wid)
+    wait_until(lambda: "granted" in steps()[before:], 20, what="the permission")
+    # The user put the window away (tray menu: 隐藏); then the server has news.
+    desktop.xdotool("mousemove", 0, 0)
+    desktop.tray_menu()
+    desktop.key("Down", "Down", "Return")
+    wait_until(lambda: wid not in client.windows(), 10, what="the window to hide")
+    known = set(desktop.search("--pid", client.pid, visible=False))
+    demo.notify(True)
+    try:
+        wait_until(lambda: log_has(client, re.escape("message: %s | %s" % (title, body))), 20,
+                   what="the tray message")
+        balloon = wait_until(lambda: [w for w in desktop.search("--pid", client.pid) if w not in known
+                                      and w != wid], 10, what="the tray message on the screen")[0]
+        x, y, w, h = desktop.geometry(balloon)
+        desktop.click(x + w // 3, y + h // 2)
+        wait_until(lambda: wid in client.windows(), 10, what="the main window back")
+        assert log_has(client, "message clicked")
+        assert steps()[before:] == ["granted", "sent"]
+    finally:
+        demo.notify(False)
 
 
 # --- find and zoom ---------------------------------------------------------------
