@@ -42,10 +42,12 @@ WebBrowser::WebBrowser(QWidget* parent)
     connect(m_page, &QWebEnginePage::loadStarted, this, [this] { m_printByEngine = m_printByPage = false; });
     connect(m_page, &QWebEnginePage::certificateError, this, &WebBrowser::onCertificateError);
     connect(m_page, &QWebEnginePage::authenticationRequired, this,
-            [this](const QUrl& url, QAuthenticator* authenticator) { onAuthenticationRequired(url, authenticator, {}); });
+            [this](const QUrl& url, QAuthenticator* authenticator) {
+                onAuthenticationRequired(HostRules::serverKey(url), authenticator, false);
+            });
     connect(m_page, &QWebEnginePage::proxyAuthenticationRequired, this,
-            [this](const QUrl& url, QAuthenticator* authenticator, const QString& proxyHost) {
-                onAuthenticationRequired(url, authenticator, proxyHost.isEmpty() ? QStringLiteral("?") : proxyHost);
+            [this](const QUrl&, QAuthenticator* authenticator, const QString& proxyHost) {
+                onAuthenticationRequired(proxyHost, authenticator, true);
             });
     connect(m_page, &QWebEnginePage::featurePermissionRequested, this,
             [this](const QUrl& origin, QWebEnginePage::Feature feature) {
@@ -465,12 +467,10 @@ void WebBrowser::trustCertificate()
     Navigate2(refusal.url.toString());
 }
 
-void WebBrowser::onAuthenticationRequired(const QUrl& url, QAuthenticator* authenticator, const QString& proxyHost)
+void WebBrowser::onAuthenticationRequired(const QString& server, QAuthenticator* authenticator, bool proxy)
 {
-    const bool proxy = !proxyHost.isEmpty();
-    const QString server = proxy ? proxyHost : HostRules::serverKey(url);
     const QString realm = authenticator->realm();
-    const QString key = SignInMemory::key(server, realm);
+    const QString key = SignInMemory::key((proxy ? u"proxy " : u"") + server, realm);
     SignInMemory& memory = SignInMemory::shared();
     if (const std::optional<SignInMemory::Account> account = memory.offer(key)) {
         qCDebug(lcHost) << "sign-in from memory" << server << realm;

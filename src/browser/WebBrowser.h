@@ -139,7 +139,8 @@ private:
     void onPrintAsked(bool byEngine);
     void onCertificateError(const QWebEngineCertificateError& error);
     void showCertificatePage(const Refusal& refusal);
-    void onAuthenticationRequired(const QUrl& url, QAuthenticator* authenticator, const QString& proxyHost);
+    // server: "host:port" of the page's server, or the proxy's host.
+    void onAuthenticationRequired(const QString& server, QAuthenticator* authenticator, bool proxy);
     void onUrlChangedForZoom(const QUrl& url);
     void setZoom(int percent);
     void onLoadFinished(bool ok);

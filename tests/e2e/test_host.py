@@ -72,13 +72,15 @@ def start_at(client_folder, start_client, url):
 
 
 def page_text(desktop, wid):
-    """The text of the page on screen, through select-all and copy."""
-    desktop.activate(wid)
-    desktop.set_clipboard_text("-")
-    desktop.key("ctrl+a")
-    desktop.key("ctrl+c")
-    return wait_until(lambda: (lambda t: t if t and t != "-" else None)(desktop.clipboard_text()), 10,
-                      what="the page's text on the clipboard")
+    """The text of the page on screen, through a click on the page, select-all and copy."""
+    def copied():
+        desktop.activate(wid)
+        desktop.click_in(wid, 300, 250)  # the page's blank lower part: the browser takes the keyboard
+        desktop.set_clipboard_text("-")
+        desktop.key("ctrl+a", "ctrl+c")
+        text = desktop.clipboard_text()
+        return text if text and text != "-" else None
+    return wait_until(copied, 10, interval=0.3, what="the page's text on the clipboard")
 
 
 def log_has(client, pattern, since=0):
