@@ -21,8 +21,9 @@ Test plumbing (not logged, so that polling does not flood the log):
     GET|POST /api/notify?on=1   make page titles announce a message (on=0 clears)
     POST /api/https-cert        {"cert": FILE, "key": FILE}: new HTTPS connections show this certificate
 
-Pages under /secure/ ask for HTTP Basic authentication (realm "QARN Demo",
-user "oa", password "oa-2026"). With --https-port, --https-cert and --https-key
+Pages under /secure/ ask for HTTP Basic authentication, those under
+/secure/digest/ for Digest (MD5, qop=auth): realm "QARN Demo", user "oa",
+password "oa-2026". With --https-port, --https-cert and --https-key
 the same pages are also served over HTTPS ("HTTPS 127.0.0.1:N", "https" in
 ports.json) with that certificate, e.g. one made with openssl.
 """
@@ -83,6 +84,7 @@ class State:
         self.fields = []
         self.loaded = []
         self.notify = False
+        self.nonces = set()  # Digest challenges handed out
         self.log_file = open(os.path.join(data_dir, "requests.log"), "a", encoding="utf-8")
 
     def log_request(self, entry):
@@ -145,11 +147,19 @@ class Handler(BaseHTTPRequestHandler):
             return self.api(lower, query, json_body)
         entry = {"time": time.time(), "method": self.command, "path": path, "query": query}
         if lower.startswith("/secure/"):
-            entry["user"] = self.basic_user()
+            digest = lower.startswith("/secure/digest/")
+            entry["user"] = self.digest_user() if digest else self.basic_user()
             if entry["user"] is None:
                 self.state.log_request(dict(entry, refused=True))
+                if digest:
+                    nonce = binascii.hexlify(os.urandom(16)).decode()
+                    with self.state.lock:
+                        self.state.nonces.add(nonce)
+                    challenge = 'Digest realm="%s", qop="auth", algorithm=MD5, nonce="%s"' % (AUTH_REALM, nonce)
+                else:
+                    challenge = 'Basic realm="%s"' % AUTH_REALM
                 return self.reply(401, b"<!DOCTYPE html><title>401</title><p>401 - sign-in required</p>",
-                                  headers={"WWW-Authenticate": 'Basic realm="%s"' % AUTH_REALM})
+                                  headers={"WWW-Authenticate": challenge})
         if self.command == "POST":
             entry["form"] = form
         self.state.log_request(entry)
@@ -185,6 +195,23 @@ class Handler(BaseHTTPRequestHandler):
         except (binascii.Error, ValueError):
             return None
         return user if (user, password) == (AUTH_USER, AUTH_PASSWORD) else None
+
+    def digest_user(self):
+        """The signed-in user when the request answers one of our Digest challenges (MD5, qop=auth)."""
+        kind, _, value = (self.headers.get("Authorization") or "").partition(" ")
+        if kind.lower() != "digest":
+            return None
+        fields = dict((k.lower(), v1 or v2) for k, v1, v2 in
+                      re.findall(r'(\w+)=(?:"([^"]*)"|([^\s,]*))', value))
+        with self.state.lock:
+            known = fields.get("nonce") in self.state.nonces
+        if not known or fields.get("username") != AUTH_USER or fields.get("qop") != "auth":
+            return None
+        md5 = lambda text: hashlib.md5(text.encode("utf-8")).hexdigest()
+        ha1 = md5("%s:%s:%s" % (AUTH_USER, AUTH_REALM, AUTH_PASSWORD))
+        ha2 = md5("%s:%s" % (self.command, fields.get("uri", "")))
+        expected = md5(":".join([ha1, fields["nonce"], fields.get("nc", ""), fields.get("cnonce", ""), "auth", ha2]))
+        return AUTH_USER if fields.get("response") == expected else None
 
     def api(self, path, query, json_body):
         state = self.state

@@ -162,17 +162,21 @@ def sign_in(desktop, client, user, password, previous=None):
     return dialog
 
 
+@pytest.mark.parametrize("path, title", [("/secure/index.html", "受保护页面"),
+                                         ("/secure/digest/index.html", "受保护页面（摘要认证）")],
+                         ids=["basic", "digest"])
 def test_sign_in_prompt_wrong_account_asks_again_then_the_right_one_loads(desktop, demo, client_folder,
-                                                                          start_client):
-    client, wid = start_at(client_folder, start_client, demo.url("/secure/index.html"))
-    before = len(demo.requests("/secure/index.html"))
+                                                                          start_client, path, title):
+    before = len(demo.requests(path))
+    client, wid = start_at(client_folder, start_client, demo.url(path))
     first = sign_in(desktop, client, "oa", "wrong")
     # The server refuses the account and the dialog comes again.
-    wait_until(lambda: len(demo.requests("/secure/index.html")) > before, 15, what="the wrong account sent")
+    wait_until(lambda: len([r for r in demo.requests(path)[before:] if r["user"] is None]) >= 2, 15,
+               what="the wrong account sent")
     sign_in(desktop, client, None, "oa-2026", previous=first)
-    client.wait_caption(wid, "受保护页面")
-    assert demo.requests("/secure/index.html")[-1]["user"] == "oa"
-    assert "受保护" in page_text(desktop, wid)
+    client.wait_caption(wid, title)
+    assert demo.requests(path)[-1]["user"] == "oa"
+    assert "已登录" in page_text(desktop, wid)
 
 
 def test_sign_in_cancel_shows_the_error_page(desktop, demo, client_folder, start_client):
