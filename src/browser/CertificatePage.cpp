@@ -2,6 +2,8 @@
 
 #include "browser/ErrorPage.h"
 
+#include <QHostAddress>
+
 namespace CertificatePage {
 
 QString problemText(Problem problem, const QString& description)
@@ -22,6 +24,31 @@ QString fingerprint(const QByteArray& sha256)
     return QString::fromLatin1(sha256.toHex(':').toUpper());
 }
 
+bool namesMatch(const QString& host, const QStringList& dnsNames, const QStringList& ipAddresses)
+{
+    const QHostAddress address(host);
+    if (!address.isNull()) {
+        for (const QString& ip : ipAddresses) {
+            if (QHostAddress(ip) == address)
+                return true;
+        }
+        return false;
+    }
+    const QString name = host.toLower();
+    for (const QString& dns : dnsNames) {
+        const QString pattern = dns.toLower();
+        if (pattern == name)
+            return true;
+        // "*.example.com" stands for one label: a.example.com, not example.com nor a.b.example.com.
+        if (pattern.startsWith(u"*.")) {
+            const qsizetype dot = name.indexOf(u'.');
+            if (dot > 0 && name.mid(dot) == pattern.mid(1))
+                return true;
+        }
+    }
+    return false;
+}
+
 QString title()
 {
     return QStringLiteral("证书问题");
@@ -33,7 +60,13 @@ QString html(const Facts& facts)
     QString page = u"<!DOCTYPE html><html><head><meta charset='utf-8'><title>" + title()
         + u"</title></head><body style='font-family:sans-serif;margin:2em'>"
           u"<h2>无法确认服务器 <span id='server'>" + escape(facts.server) + u"</span> 的身份</h2>"
-          u"<p id='problem'>" + escape(problemText(facts.problem, facts.description)) + u"</p>";
+          u"<ul id='problems'>";
+    QList<Problem> problems = facts.problems;
+    if (problems.isEmpty())
+        problems << Problem::Other;
+    for (const Problem problem : problems)
+        page += u"<li>" + escape(problemText(problem, facts.description)) + u"</li>";
+    page += u"</ul>";
     if (facts.changed)
         page += u"<p id='changed'><b>此服务器以前出示的是另一张证书，您信任的是那一张。"
                 u"证书被更换也可能意味着有人冒充这台服务器。</b></p>";

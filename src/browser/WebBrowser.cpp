@@ -420,25 +420,31 @@ void WebBrowser::onCertificateError(const QWebEngineCertificateError& certificat
     facts.description = error.description();
     facts.changed = pinned.has_value();
     facts.trustable = error.isOverridable() && !fingerprint.isEmpty();
+    using CertificatePage::Problem;
+    const auto problem = [&facts](Problem p) {
+        if (!facts.problems.contains(p))
+            facts.problems << p;
+    };
     switch (error.type()) {
     case QWebEngineCertificateError::CertificateAuthorityInvalid:
-        facts.problem = !chain.isEmpty() && chain.first().isSelfSigned() ? CertificatePage::Problem::SelfSigned
-                                                                         : CertificatePage::Problem::UnknownIssuer;
+        problem(!chain.isEmpty() && chain.first().isSelfSigned() ? Problem::SelfSigned : Problem::UnknownIssuer);
         break;
-    case QWebEngineCertificateError::CertificateDateInvalid:
-        facts.problem = CertificatePage::Problem::Expired;
-        break;
-    case QWebEngineCertificateError::CertificateCommonNameInvalid:
-        facts.problem = CertificatePage::Problem::WrongName;
-        break;
-    case QWebEngineCertificateError::CertificateRevoked:
-        facts.problem = CertificatePage::Problem::Revoked;
-        break;
-    default:
-        facts.problem = CertificatePage::Problem::Other;
-        break;
+    case QWebEngineCertificateError::CertificateDateInvalid: problem(Problem::Expired); break;
+    case QWebEngineCertificateError::CertificateCommonNameInvalid: problem(Problem::WrongName); break;
+    case QWebEngineCertificateError::CertificateRevoked: problem(Problem::Revoked); break;
+    default: problem(Problem::Other); break;
     }
-    qCDebug(lcHost) << "certificate refused" << server << error.type() << fingerprint;
+    // The engine names one reason only; the user is told about the others too.
+    if (!chain.isEmpty()) {
+        const QSslCertificate& leaf = chain.first();
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        if (leaf.expiryDate() < now || leaf.effectiveDate() > now)
+            problem(Problem::Expired);
+        const auto names = leaf.subjectAlternativeNames();
+        if (!CertificatePage::namesMatch(url.host(), names.values(QSsl::DnsEntry), names.values(QSsl::IpAddressEntry)))
+            problem(Problem::WrongName);
+    }
+    qCDebug(lcHost) << "certificate refused" << server << error.type() << facts.problems.size() << fingerprint;
     m_refused = refusal;
 }
 

@@ -78,7 +78,7 @@ TEST(CertificatePage, SaysWhichServerWhatIsWrongAndTheFingerprint)
 {
     CertificatePage::Facts facts;
     facts.server = "oa.example.com:443";
-    facts.problem = CertificatePage::Problem::SelfSigned;
+    facts.problems = {CertificatePage::Problem::SelfSigned};
     facts.fingerprint = CertificatePage::fingerprint(QByteArray::fromHex("00ab10ff"));
     EXPECT_EQ(facts.fingerprint, "00:AB:10:FF");
     const QString page = CertificatePage::html(facts);
@@ -96,6 +96,37 @@ TEST(CertificatePage, SaysWhichServerWhatIsWrongAndTheFingerprint)
     EXPECT_FALSE(changed.contains("信任此服务器的证书"));
 }
 
+TEST(CertificatePage, ListsEveryProblem)
+{
+    using P = CertificatePage::Problem;
+    CertificatePage::Facts facts;
+    facts.problems = {P::SelfSigned, P::Expired, P::WrongName};
+    const QString page = CertificatePage::html(facts);
+    for (P p : facts.problems)
+        EXPECT_TRUE(page.contains(CertificatePage::problemText(p, {}))) << int(p);
+    EXPECT_FALSE(page.contains(CertificatePage::problemText(P::Revoked, {})));
+}
+
+TEST(CertificatePage, NamesMatchTheHostByNameWildcardOrAddress)
+{
+    const struct { const char* host; QStringList dns; QStringList ips; bool match; } cases[] = {
+        {"oa.example.com", {"oa.example.com"}, {}, true},
+        {"OA.Example.com", {"oa.example.COM"}, {}, true},
+        {"oa.example.com", {"*.example.com"}, {}, true},
+        {"example.com", {"*.example.com"}, {}, false},
+        {"a.oa.example.com", {"*.example.com"}, {}, false},
+        {"oa.example.com.evil.net", {"oa.example.com"}, {}, false},
+        {"oa.example.com", {"other.example"}, {"127.0.0.1"}, false},
+        {"127.0.0.1", {}, {"127.0.0.1"}, true},
+        {"127.0.0.1", {"127.0.0.1"}, {}, false}, // an address is matched by address entries only
+        {"127.0.0.1", {}, {"127.0.0.2"}, false},
+        {"::1", {}, {"0:0:0:0:0:0:0:1"}, true},
+        {"oa.example.com", {}, {}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CertificatePage::namesMatch(c.host, c.dns, c.ips), c.match) << c.host;
+}
+
 TEST(CertificatePage, EachProblemHasItsOwnTextAndOutsideTextIsEscaped)
 {
     using P = CertificatePage::Problem;
@@ -109,7 +140,7 @@ TEST(CertificatePage, EachProblemHasItsOwnTextAndOutsideTextIsEscaped)
 
     CertificatePage::Facts facts;
     facts.server = "<b>x</b>:443";
-    facts.problem = P::Other;
+    facts.problems = {P::Other};
     facts.description = "<script>alert(1)</script>";
     const QString page = CertificatePage::html(facts);
     EXPECT_FALSE(page.contains("<script>"));

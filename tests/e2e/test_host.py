@@ -2,13 +2,20 @@
 problems, notifications, find and zoom; and a frame of another origin that
 tries to print, notify and meet a refused certificate on its own."""
 
+import datetime
+import ipaddress
 import json
 import os
 import re
 import subprocess
 import urllib.parse
+import urllib.request
 
 import pytest
+from cryptography import x509
+from cryptography.hazmat.primitives import hashes, serialization
+from cryptography.hazmat.primitives.asymmetric import rsa
+from cryptography.x509.oid import NameOID
 
 from conftest import build_ftp_port
 from harness import Demo, holds_for, wait_equal, wait_until
@@ -19,21 +26,38 @@ SIGN_IN = "需要登录"
 CERTIFICATE = "证书问题"
 
 
-def make_certificate(folder, name):
-    """A self-made certificate for 127.0.0.1: (cert, key, SHA-256 fingerprint "AB:CD:...")."""
-    cert, key = os.path.join(folder, name + ".pem"), os.path.join(folder, name + ".key")
-    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1",
-                    "-addext", "subjectAltName=IP:127.0.0.1", "-days", "30", "-keyout", key, "-out", cert],
-                   check=True, capture_output=True)
-    out = subprocess.run(["openssl", "x509", "-in", cert, "-noout", "-fingerprint", "-sha256"],
-                         check=True, capture_output=True, text=True).stdout
-    return cert, key, out.strip().split("=", 1)[1].upper()
+def make_certificate(folder, name, server="127.0.0.1", expired=False):
+    """A self-made certificate for `server` (valid now, or expired yesterday):
+    (cert file, key file, SHA-256 fingerprint "AB:CD:...")."""
+    key = rsa.generate_private_key(public_exponent=65537, key_size=2048)
+    subject = x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, server)])
+    try:
+        alt = x509.IPAddress(ipaddress.ip_address(server))
+    except ValueError:
+        alt = x509.DNSName(server)
+    now = datetime.datetime.now(datetime.timezone.utc)
+    start, end = (now - datetime.timedelta(days=30), now - datetime.timedelta(days=1)) if expired \
+        else (now - datetime.timedelta(days=1), now + datetime.timedelta(days=30))
+    cert = (x509.CertificateBuilder().subject_name(subject).issuer_name(subject).public_key(key.public_key())
+            .serial_number(x509.random_serial_number()).not_valid_before(start).not_valid_after(end)
+            .add_extension(x509.SubjectAlternativeName([alt]), critical=False)
+            .sign(key, hashes.SHA256()))
+    cert_path, key_path = os.path.join(folder, name + ".pem"), os.path.join(folder, name + ".key")
+    with open(cert_path, "wb") as f:
+        f.write(cert.public_bytes(serialization.Encoding.PEM))
+    with open(key_path, "wb") as f:
+        f.write(key.private_bytes(serialization.Encoding.PEM, serialization.PrivateFormat.TraditionalOpenSSL,
+                                  serialization.NoEncryption()))
+    return cert_path, key_path, cert.fingerprint(hashes.SHA256()).hex(":").upper()
 
 
 @pytest.fixture(scope="module")
 def certificates(tmp_path_factory):
     folder = str(tmp_path_factory.mktemp("certs"))
-    return {name: make_certificate(folder, name) for name in ("first", "second")}
+    made = {name: make_certificate(folder, name) for name in ("first", "second")}
+    made["other-name"] = make_certificate(folder, "other-name", "other.example")
+    made["expired"] = make_certificate(folder, "expired", expired=True)
+    return made
 
 
 @pytest.fixture(scope="module")
@@ -55,7 +79,6 @@ def use_certificate(demo, certificates, name):
 
 
 def demo_post(demo, path, body):
-    import urllib.request
     request = urllib.request.Request(demo.url(path), data=body, headers={"Content-Type": "application/json"})
     with urllib.request.urlopen(request, timeout=10) as r:
         return r.status, r.headers, r.read()
@@ -111,9 +134,18 @@ def test_print_button_prints_the_page_to_a_pdf_file_through_the_dialog(desktop, 
     assert "请假申请单" in text and "张三" in text, text
 
 
-@pytest.mark.parametrize("where", ["main", "popup"])
+@pytest.mark.parametrize("where", ["main", "popup", "ctrl+p"])
 def test_a_page_that_prints_itself_on_load_opens_the_preview(desktop, demo, client_folder, start_client, where):
     page = "/host/print.html?auto=1"
+    if where == "ctrl+p":
+        # No page asking: the user's key.
+        client, wid = start_at(client_folder, start_client, demo.url("/host/print.html"))
+        client.wait_caption(wid, "请假申请单")
+        desktop.activate(wid)
+        desktop.click_in(wid, 300, 250)
+        desktop.key("ctrl+p")
+        client.wait_window(PREVIEW)
+        return
     if where == "popup":
         # Away from the configured address, the opener's new window is a pop-up of its own.
         opener = "/popup/opener.html?act=open&url=" + urllib.parse.quote(page, safe="")
@@ -198,6 +230,7 @@ def test_untrusted_certificate_page_trust_pins_it_and_a_changed_one_is_refused(d
     text = page_text(desktop, wid)
     server = "127.0.0.1:%d" % demo.https_port
     assert server in text and "自签名" in text and certificates["first"][2] in text, text
+    assert "名称" not in text and "过期" not in text, text
     # The trust choice is a button of the window, above the page (Alt+T).
     desktop.activate(wid)
     desktop.key("alt+t")
@@ -221,6 +254,22 @@ def test_untrusted_certificate_page_trust_pins_it_and_a_changed_one_is_refused(d
     client.wait_caption(wid, CERTIFICATE)
     text = page_text(desktop, wid)
     assert certificates["second"][2] in text and "另一张证书" in text, text
+
+
+@pytest.mark.parametrize("name, problems", [
+    ("other-name", ["名称与服务器的地址不符", "自签名"]),
+    ("expired", ["已过期", "自签名"]),
+])
+def test_the_certificate_page_says_what_is_wrong(desktop, demo, client_folder, start_client, certificates,
+                                                 name, problems):
+    use_certificate(demo, certificates, name)
+    try:
+        client, wid = start_at(client_folder, start_client, https_url(demo, "/host/zoom.html"))
+        client.wait_caption(wid, CERTIFICATE)
+        text = page_text(desktop, wid)
+        assert all(p in text for p in problems) and certificates[name][2] in text, text
+    finally:
+        use_certificate(demo, certificates, "first")
 
 
 # --- notifications -------------------------------------------------------------
