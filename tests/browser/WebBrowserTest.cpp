@@ -459,10 +459,6 @@ TEST_F(WebBrowserTest, RestorePageFocusFollowsActiveFramesByIdUpToEightDeep)
     }
 }
 
-}
-
-namespace {
-
 TEST_F(WebBrowserTest, OnlyTheTopDocumentsOwnPrintCallOpensThePrintDialog)
 {
     // A frame of another origin prints, forges the page script's reports, then
@@ -492,8 +488,8 @@ TEST_F(WebBrowserTest, OnlyTheTopDocumentsOwnPrintCallOpensThePrintDialog)
     ASSERT_TRUE(waitUntil([&] { return browser.title() == "frame printed"; }));
     EXPECT_EQ(asked.count(), 0) << "neither the frame's call nor its forged reports count";
 
-    // The frame's print holds the page's reports back for a moment: one of the
-    // page's own reports coming through says the page is its own again.
+    // The engine may hold the page's reports back while the frame's print is
+    // pending: one of the page's own reports coming through says it is over.
     QSignalSpy closing(&browser, &WebBrowser::WindowClosing);
     js(browser, "window.close(); 1");
     ASSERT_TRUE(waitUntil([&] { return closing.count() == 1; }));
@@ -503,8 +499,7 @@ TEST_F(WebBrowserTest, OnlyTheTopDocumentsOwnPrintCallOpensThePrintDialog)
     ASSERT_TRUE(waitUntil([&] { return !dialogs.isEmpty(); }));
     EXPECT_EQ(asked.count(), 1);
     EXPECT_EQ(dialogs, QStringList{"top printing"});
-    // Ctrl+P prints without the page.
-    browser.setFocus();
+    // The user's own print (Ctrl+P) needs no call of the page.
     browser.printPage();
     ASSERT_TRUE(waitUntil([&] { return dialogs.size() == 2; }));
     EXPECT_GE(engineAsked.count(), 1);
