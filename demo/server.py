@@ -19,6 +19,13 @@ Test plumbing (not logged, so that polling does not flood the log):
     POST /api/loaded, /api/field  used by act.js
     GET  /api/state             {"notify": bool}, polled by the pages
     GET|POST /api/notify?on=1   make page titles announce a message (on=0 clears)
+    POST /api/https-cert        {"cert": FILE, "key": FILE}: new HTTPS connections show this certificate
+
+Pages under /secure/ ask for HTTP Basic authentication, those under
+/secure/digest/ for Digest (MD5, qop=auth): realm "QARN Demo", user "oa",
+password "oa-2026". With --https-port, --https-cert and --https-key
+the same pages are also served over HTTPS ("HTTPS 127.0.0.1:N", "https" in
+ports.json) with that certificate, e.g. one made with openssl.
 """
 
 import argparse
@@ -33,6 +40,7 @@ import mimetypes
 import os
 import re
 import signal
+import ssl
 import sys
 import threading
 import time
@@ -49,6 +57,9 @@ FTP_PASSWORD = "#580kqt"
 PAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pages")
 VIEW_PREFIX = "/Files/uploadfile/temppic/"
 PLAIN_NAME = re.compile(r"^[A-Za-z0-9_-][A-Za-z0-9._-]*$")
+AUTH_REALM = "QARN Demo"
+AUTH_USER = "oa"
+AUTH_PASSWORD = "oa-2026"
 
 # The web system's addresses are matched without regard to letter case, as
 # its server does. Anything else under pages/ is served by its own path.
@@ -73,6 +84,7 @@ class State:
         self.fields = []
         self.loaded = []
         self.notify = False
+        self.nonces = set()  # Digest challenges handed out
         self.log_file = open(os.path.join(data_dir, "requests.log"), "a", encoding="utf-8")
 
     def log_request(self, entry):
@@ -134,6 +146,20 @@ class Handler(BaseHTTPRequestHandler):
         if lower.startswith("/api/"):
             return self.api(lower, query, json_body)
         entry = {"time": time.time(), "method": self.command, "path": path, "query": query}
+        if lower.startswith("/secure/"):
+            digest = lower.startswith("/secure/digest/")
+            entry["user"] = self.digest_user() if digest else self.basic_user()
+            if entry["user"] is None:
+                self.state.log_request(dict(entry, refused=True))
+                if digest:
+                    nonce = binascii.hexlify(os.urandom(16)).decode()
+                    with self.state.lock:
+                        self.state.nonces.add(nonce)
+                    challenge = 'Digest realm="%s", qop="auth", algorithm=MD5, nonce="%s"' % (AUTH_REALM, nonce)
+                else:
+                    challenge = 'Basic realm="%s"' % AUTH_REALM
+                return self.reply(401, b"<!DOCTYPE html><title>401</title><p>401 - sign-in required</p>",
+                                  headers={"WWW-Authenticate": challenge})
         if self.command == "POST":
             entry["form"] = form
         self.state.log_request(entry)
@@ -159,8 +185,39 @@ class Handler(BaseHTTPRequestHandler):
             kind += "; charset=utf-8"
         self.reply(200, body, kind)
 
+    def basic_user(self):
+        """The signed-in user when the request carries the demo's account, else None."""
+        kind, _, value = (self.headers.get("Authorization") or "").partition(" ")
+        if kind.lower() != "basic":
+            return None
+        try:
+            user, _, password = base64.b64decode(value, validate=True).decode("utf-8").partition(":")
+        except (binascii.Error, ValueError):
+            return None
+        return user if (user, password) == (AUTH_USER, AUTH_PASSWORD) else None
+
+    def digest_user(self):
+        """The signed-in user when the request answers one of our Digest challenges (MD5, qop=auth)."""
+        kind, _, value = (self.headers.get("Authorization") or "").partition(" ")
+        if kind.lower() != "digest":
+            return None
+        fields = dict((k.lower(), v1 or v2) for k, v1, v2 in
+                      re.findall(r'(\w+)=(?:"([^"]*)"|([^\s,]*))', value))
+        with self.state.lock:
+            known = fields.get("nonce") in self.state.nonces
+        if not known or fields.get("username") != AUTH_USER or fields.get("qop") != "auth":
+            return None
+        md5 = lambda text: hashlib.md5(text.encode("utf-8")).hexdigest()
+        ha1 = md5("%s:%s:%s" % (AUTH_USER, AUTH_REALM, AUTH_PASSWORD))
+        ha2 = md5("%s:%s" % (self.command, fields.get("uri", "")))
+        expected = md5(":".join([ha1, fields["nonce"], fields.get("nc", ""), fields.get("cnonce", ""), "auth", ha2]))
+        return AUTH_USER if fields.get("response") == expected else None
+
     def api(self, path, query, json_body):
         state = self.state
+        if path == "/api/https-cert" and self.command == "POST" and self.server.https:
+            self.server.https.load(json_body["cert"], json_body["key"])
+            return self.reply_json({})
         if path == "/api/requests":
             with state.lock:
                 return self.reply_json(list(state.requests))
@@ -221,6 +278,25 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.write(body)
 
 
+class HttpsServer(ThreadingHTTPServer):
+    """HTTP over TLS; the certificate can be changed while it runs."""
+
+    daemon_threads = True
+
+    def load(self, cert, key):
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(cert, key)
+        self.context = context
+
+    def get_request(self):
+        sock, address = self.socket.accept()
+        # The handshake happens in the request's own thread, on its first read.
+        return self.context.wrap_socket(sock, server_side=True, do_handshake_on_connect=False), address
+
+    def handle_error(self, request, client_address):
+        pass  # a browser refusing the certificate drops the connection
+
+
 def bind(make, port, fallback, what):
     """Binds on the asked port; with fallback, a busy port gives way to a free one."""
     try:
@@ -242,6 +318,9 @@ def main():
     ap.add_argument("--ftp-port", type=int, default=2121)
     ap.add_argument("--data", required=True, help="folder for uploads, logs and ports.json")
     ap.add_argument("--fallback", action="store_true", help="take a free port when one is busy")
+    ap.add_argument("--https-port", type=int, default=None, help="also serve HTTPS on this port")
+    ap.add_argument("--https-cert", help="the HTTPS certificate (PEM)")
+    ap.add_argument("--https-key", help="its private key (PEM)")
     ap.add_argument("--ftp-password", default=FTP_PASSWORD,
                     help="the FTP account's password (another one makes the client's login fail)")
     args = ap.parse_args()
@@ -273,7 +352,17 @@ def main():
     httpd = bind(make_http, args.http_port, args.fallback, "HTTP")
     httpd.state = State(data)
     ftpd = bind(make_ftp, args.ftp_port, args.fallback, "FTP")
+    httpd.https = None
     ports = {"http": httpd.server_address[1], "ftp": ftpd.socket.getsockname()[1], "pid": os.getpid()}
+    if args.https_port is not None:
+        def make_https(port):
+            return HttpsServer((HOST, port), Handler)
+        httpsd = bind(make_https, args.https_port, args.fallback, "HTTPS")
+        httpsd.load(args.https_cert, args.https_key)
+        httpsd.state = httpd.state
+        httpsd.https = httpd.https = httpsd
+        ports["https"] = httpsd.server_address[1]
+        threading.Thread(target=httpsd.serve_forever, daemon=True).start()
 
     # Written whole, then renamed, so a reader never sees half a file.
     tmp = os.path.join(data, "ports.json.tmp")
@@ -281,6 +370,8 @@ def main():
         json.dump(ports, f)
     os.replace(tmp, os.path.join(data, "ports.json"))
     print("HTTP %s:%d" % (HOST, ports["http"]))
+    if "https" in ports:
+        print("HTTPS %s:%d" % (HOST, ports["https"]))
     print("FTP %s:%d" % (HOST, ports["ftp"]), flush=True)
 
     threading.Thread(target=ftpd.serve_forever, kwargs={"handle_exit": False}, daemon=True).start()

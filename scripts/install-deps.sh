@@ -21,6 +21,8 @@ PACKAGES=(
   xvfb xauth openbox trayer xdotool xclip wmctrl x11-utils
   # programs the tests call: ImageMagick (import, convert)
   imagemagick
+  # ... certificates for the demo's HTTPS, pdftotext (printed pages)
+  python3-cryptography poppler-utils
 )
 
 missing=()

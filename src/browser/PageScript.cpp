@@ -34,6 +34,11 @@ const char* const Hooks = R"JS((function (markHandled) {
     tell({k: 'opening', f: features === undefined || features === null ? null : toText(features)});
     return apply(open, this || window, arguments);
   };
+  var print = window.print;
+  window.print = function () {
+    tell({k: 'print'});
+    return apply(print, this || window, arguments);
+  };
   var close = window.close;
   window.close = function () {
     var r = apply(close, this || window, arguments);
@@ -87,6 +92,8 @@ const char* const Reporter = R"JS((function () {
     else if (r.k === 'window' && isTop) send({k: 'window', move: r.move === true, size: r.size === true});
     // The engine closes only windows that a script opened; it says so by leaving closed false.
     else if (r.k === 'close' && isTop && !window.closed) send({k: 'closeRefused'});
+    // Only the top document's own print call: a frame must not print the page it sits in.
+    else if (r.k === 'print' && isTop) send({k: 'print'});
     else if (r.k === 'error') send({k: 'error', m: String(r.m), u: String(r.u), l: r.l | 0, h: r.h === true});
   });
   if (isTop) {
@@ -144,6 +151,8 @@ std::optional<Report> decode(const QJsonObject& o)
         r.kind = Report::WindowRequest;
         r.moves = o.value(u"move").toBool();
         r.sizes = o.value(u"size").toBool();
+    } else if (kind == u"print") {
+        r.kind = Report::PrintAsked;
     } else if (kind == u"closeRefused") {
         r.kind = Report::CloseRefused;
     } else if (kind == u"error") {

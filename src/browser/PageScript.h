@@ -8,8 +8,8 @@
 // The small scripts put into every document (all frames, before the page's own
 // scripts) that tell the host what the engine does not report itself: the
 // element count when a window is opened, window.open's features, a
-// window.close that the engine refused, move and size requests, and uncaught
-// script errors.
+// window.close that the engine refused, the top document's window.print,
+// move and size requests, and uncaught script errors.
 //
 // Page content is untrusted, so the page must not be able to forge a report.
 // Two parts work together:
@@ -45,6 +45,7 @@ struct Report {
         Opening,       // window.open, a link or a form with a target: elementCount, features
         WindowRequest, // moveTo, moveBy, resizeTo, resizeBy of the top window: moves, sizes
         CloseRefused,  // window.close of the top window that the engine ignored
+        PrintAsked,    // window.print of the top document
         ScriptError,   // uncaught error: message, source, line, handled
     };
     Kind kind = Loaded;

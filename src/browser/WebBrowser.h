@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/BrowserRules.h"
+#include "browser/CertificatePage.h"
 #include "browser/FocusWalk.h"
 
 #include <QRect>
@@ -12,6 +13,11 @@
 #include <functional>
 #include <optional>
 
+class CertificateBar;
+class FindBar;
+class PagePrinter;
+class QAuthenticator;
+class QWebEngineCertificateError;
 class QWebEngineLoadingInfo;
 class QWebEngineNewWindowRequest;
 class WebBrowser;
@@ -79,6 +85,22 @@ public:
 
     WebPage* webPage() const { return m_page; }
 
+    // --- host services: print, find, zoom, certificates --------------------
+    // Ctrl+P, and the top document's window.print: the print dialog with a preview.
+    void printPage();
+    // Ctrl+F: the find bar over the page.
+    FindBar* findBar() const { return m_findBar; }
+    void openFindBar();
+    // Ctrl+plus, Ctrl+minus, Ctrl+0, Ctrl+wheel; kept per server (HostHooks).
+    int zoomPercent() const { return m_zoom; }
+    void zoomIn();
+    void zoomOut();
+    void resetZoom();
+    // The certificate page, while one shows; the bar's trust button calls trustCertificate().
+    bool showsCertificatePage() const { return m_shownRefusal.has_value(); }
+    CertificateBar* certificateBar() const { return m_certificateBar; }
+    void trustCertificate();
+
     static bool isAboutAddress(const QString& address);
 
 signals:
@@ -101,7 +123,26 @@ signals:
     // An uncaught script error of the page.
     void ScriptError(const QString& description, const QString& address, int line);
 
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // A certificate refused for the top-level navigation, shown once its load fails.
+    struct Refusal {
+        QUrl url;
+        CertificatePage::Facts facts;
+    };
+
+    void installHostKeys();
+    void onPrintAsked(bool byEngine);
+    void onCertificateError(const QWebEngineCertificateError& error);
+    void showCertificatePage(const Refusal& refusal);
+    // server: "host:port" of the page's server, or the proxy's host.
+    void onAuthenticationRequired(const QString& server, QAuthenticator* authenticator, bool proxy);
+    void onUrlChangedForZoom(const QUrl& url);
+    void setZoom(int percent);
     void onLoadFinished(bool ok);
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
     void onTitleChanged(const QString& title);
@@ -120,4 +161,15 @@ private:
     bool m_registerAsBrowser = false;
     bool m_hasDocument = false;
     bool m_adopting = false;
+
+    PagePrinter* m_printer = nullptr;
+    FindBar* m_findBar = nullptr;
+    CertificateBar* m_certificateBar = nullptr;
+    // window.print needs both the engine's request and the top document's own report.
+    bool m_printByEngine = false;
+    bool m_printByPage = false;
+    std::optional<Refusal> m_refused;
+    std::optional<Refusal> m_shownRefusal;
+    QString m_zoomServer;
+    int m_zoom = 100;
 };

@@ -81,6 +81,13 @@ std::optional<PageScript::Report> WebPage::takeWindowRequest()
     return r;
 }
 
+bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
+{
+    if (isMainFrame)
+        m_mainFrameTarget = url;
+    return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+}
+
 void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
                                        const QString& source)
 {
@@ -104,6 +111,9 @@ void WebPage::onReport(const PageScript::Report& report)
         if (m_windowRequests.size() >= 16)
             m_windowRequests.pop_front();
         m_windowRequests.push_back(report);
+        break;
+    case PageScript::Report::PrintAsked:
+        emit printAsked();
         break;
     case PageScript::Report::CloseRefused:
         emit closeRefused();

@@ -45,11 +45,17 @@ public:
     // The page's window requests (moveTo, resizeTo...) not yet seen by the engine, oldest first.
     std::optional<PageScript::Report> takeWindowRequest();
 
+    // Where the top-level document is going (or went) last, redirects included.
+    QUrl mainFrameTarget() const { return m_mainFrameTarget; }
+
 signals:
     void closeRefused();
+    // The top document called window.print (a frame's call does not count).
+    void printAsked();
     void scriptError(const QString& message, const QString& source, int line);
 
 protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
                                   const QString& source) override;
 
@@ -63,6 +69,7 @@ private:
     bool m_silent = false;
     bool m_markErrorsHandled = false;
     int m_lastElementCount = -1;
+    QUrl m_mainFrameTarget;
     std::optional<PageScript::Report> m_opening;
     std::deque<PageScript::Report> m_windowRequests;
 };

@@ -89,9 +89,13 @@ Form1::Form1(QWidget* parent)
         move(s->availableGeometry().center() - rect().center());
 
     connectBrowsers();
+    connectHost();
 }
 
-Form1::~Form1() = default;
+Form1::~Form1()
+{
+    disconnectHost();
+}
 
 void Form1::buildMenus()
 {

@@ -25,6 +25,7 @@ class WebBrowser;
 //   Form1Menus.cpp     menu and tray-menu handlers, autorun, exit question
 //   Form1Browsers.cpp  browser events, error page, blink, stamp, focus restore
 //   Form1Capture.cpp   the capture hot key and menu item, the capture's hand-over
+//   Form1Host.cpp      what the browser host asks of the window: home server, tray, zoom
 class Form1 : public QMainWindow, public CaptureHost
 {
     Q_OBJECT
@@ -98,6 +99,11 @@ public:
     void RestorePageFocus(WebBrowser* browser); // main-window focus walk on the browser's page
     void showInFront(WebBrowser* browser); // visible and above the other browser
     void objWind_onerror(const QString& description, const QString& address, int line);
+
+    // --- browser host (Form1Host.cpp) --------------------------------------
+    void connectHost();      // notifications, home server and zoom; called once at construction
+    void disconnectHost();   // the pages outlive the window at the end
+    void trayMessageClicked(); // a page's notification in the tray: the main window comes
 
     // --- capture (Form1Capture.cpp) ---------------------------------------
     void trySnap_Click();

@@ -128,7 +128,7 @@ QByteArray forgedReportsScript()
 {
     return R"JS((function () {
   var reports = ['{"k":"closeRefused"}', '{"k":"close"}', '{"k":"opening","n":99,"f":"resizable=no,left=5,top=5"}',
-                 '{"k":"window","move":true,"size":false}', '{"k":"loaded","n":99}'];
+                 '{"k":"window","move":true,"size":false}', '{"k":"loaded","n":99}', '{"k":"print"}'];
   reports.forEach(function (r) { console.debug('\x1bqarn:' + r); });
   var port = document.createComment('qarn-report-port');
   document.appendChild(port);

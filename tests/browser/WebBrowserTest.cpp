@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -456,6 +457,52 @@ TEST_F(WebBrowserTest, RestorePageFocusFollowsActiveFramesByIdUpToEightDeep)
         EXPECT_EQ(result->lastId, c.lastId);
         EXPECT_EQ(focusedLevel(browser), c.focusAfter);
     }
+}
+
+TEST_F(WebBrowserTest, OnlyTheTopDocumentsOwnPrintCallOpensThePrintDialog)
+{
+    // A frame of another origin prints, forges the page script's reports, then
+    // tells the page; the page then prints itself. Every print dialog that opens
+    // is closed at once and counted with the page's title at that moment.
+    TestHttpServer other;
+    ASSERT_TRUE(other.start());
+    other.page("/ad", "<!DOCTYPE html><title>ad</title><script>window.print();" + BrowserTest::forgedReportsScript()
+                          + "parent.postMessage('printed', '*');</script>");
+    server.page("/page", "<!DOCTYPE html><html><head><title>page</title></head><body>"
+                         "<iframe src='" + other.address("/ad").toUtf8() + "'></iframe><script>"
+                         "addEventListener('message', function (e) {"
+                         " if (e.data === 'printed') document.title = 'frame printed'; });"
+                         "</script></body></html>");
+    QStringList dialogs;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, &browser, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            dialogs << browser.title();
+            modal->close();
+        }
+    });
+    closer.start(20);
+    QSignalSpy asked(browser.webPage(), &WebPage::printAsked);
+    QSignalSpy engineAsked(browser.webPage(), &QWebEnginePage::printRequested);
+    browser.Navigate2(server.address("/page"));
+    ASSERT_TRUE(waitUntil([&] { return browser.title() == "frame printed"; }));
+    EXPECT_EQ(asked.count(), 0) << "neither the frame's call nor its forged reports count";
+
+    // The engine may hold the page's reports back while the frame's print is
+    // pending: one of the page's own reports coming through says it is over.
+    QSignalSpy closing(&browser, &WebBrowser::WindowClosing);
+    js(browser, "window.close(); 1");
+    ASSERT_TRUE(waitUntil([&] { return closing.count() == 1; }));
+
+    // The page's own call: one dialog, with the page's own title.
+    js(browser, "document.title = 'top printing'; window.print(); 1");
+    ASSERT_TRUE(waitUntil([&] { return !dialogs.isEmpty(); }));
+    EXPECT_EQ(asked.count(), 1);
+    EXPECT_EQ(dialogs, QStringList{"top printing"});
+    // The user's own print (Ctrl+P) needs no call of the page.
+    browser.printPage();
+    ASSERT_TRUE(waitUntil([&] { return dialogs.size() == 2; }));
+    EXPECT_GE(engineAsked.count(), 1);
 }
 
 }

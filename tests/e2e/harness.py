@@ -476,8 +476,9 @@ def port_free(port):
 class Demo:
     """The demo web system on 127.0.0.1 with its data in a folder of its own."""
 
-    def __init__(self, data_dir, http_port=0, ftp_port=0, script=None, ftp_password=None):
+    def __init__(self, data_dir, http_port=0, ftp_port=0, script=None, ftp_password=None, args=()):
         self.data_dir = data_dir
+        self.args = list(args)  # more of the demo's options, e.g. its HTTPS port and certificate
         self.script = script or demo_script()
         self.ftp_password = ftp_password  # another than the client's: its login fails
         self.asked = (http_port, ftp_port)
@@ -507,7 +508,7 @@ class Demo:
             self.proc = subprocess.Popen(
                 [PYTHON, self.script, "--http-port", str(self.asked[0]),
                  "--ftp-port", str(self.asked[1]), "--data", self.data_dir,
-                 *(["--ftp-password", self.ftp_password] if self.ftp_password else [])],
+                 *(["--ftp-password", self.ftp_password] if self.ftp_password else []), *self.args],
                 stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True)
 
         def ports():
@@ -519,6 +520,7 @@ class Demo:
                     return json.load(f)
         p = wait_until(ports, timeout, what="the demo's ports.json")
         self.http_port, self.ftp_port = p["http"], p["ftp"]
+        self.https_port = p.get("https")
         return self
 
     def stop(self):
@@ -644,7 +646,8 @@ class ClientFolder:
             DISPLAY=display,
             QT_QPA_PLATFORM="xcb",
             QTWEBENGINE_DISABLE_SANDBOX="1",
-            QT_LOGGING_RULES="qarn.tray.debug=true",  # a failed test shows what the tray heard
+            # A failed test shows what the tray heard and what the browser host was asked for.
+            QT_LOGGING_RULES="qarn.tray.debug=true;qarn.host.debug=true",
             HOME=self.home,
             XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
             XDG_DATA_HOME=os.path.join(self.home, ".local", "share"),

@@ -1,0 +1,3 @@
+#include "browser/HostLog.h"
+
+Q_LOGGING_CATEGORY(lcHost, "qarn.host", QtWarningMsg)
