@@ -1,5 +1,5 @@
 // Random pictures, blocks and byte strings. Run under AddressSanitizer and UBSan
-// by scripts/sanitize-output.sh. QARN_FUZZ_SEED=<n> replays one seed, and
+// by scripts/sanitize.sh (-R OutputFuzz). QARN_FUZZ_SEED=<n> replays one seed, and
 // QARN_FUZZ_ROUNDS=<n> runs longer.
 #include "OutputPictures.h"
 #include "output/Base64.h"
