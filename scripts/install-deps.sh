@@ -18,7 +18,9 @@ PACKAGES=(
   # demo web system and its FTP server
   python3 python3-pyftpdlib python3-pytest
   # desktop for the end-to-end tests
-  xvfb xauth openbox trayer xdotool xclip wmctrl x11-utils
+  xvfb xauth openbox trayer xdotool xclip wmctrl x11-utils x11-xserver-utils
+  # the desktop-entry launch tests start the entry with GLib's "gio launch"
+  libglib2.0-bin
   # programs the tests call: ImageMagick (import, convert)
   imagemagick
   # ... certificates for the demo's HTTPS, pdftotext (printed pages)
