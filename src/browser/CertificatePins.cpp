@@ -66,9 +66,15 @@ bool CertificatePins::pin(const QString& server, const QString& fingerprint) con
     if (!QDir().mkpath(QFileInfo(m_file).absolutePath()))
         return false;
     QSaveFile out(m_file);
-    if (!out.open(QIODevice::WriteOnly))
+    // Unbuffered: commit() does not notice a buffer flush that fails (a full disk),
+    // and would put a cut file in place of the pins.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    out.write((lines.join(u'\n') + u'\n').toUtf8());
+    const QByteArray text = (lines.join(u'\n') + u'\n').toUtf8();
+    if (out.write(text) != text.size()) {
+        out.cancelWriting();
+        return false;
+    }
     return out.commit();
 }

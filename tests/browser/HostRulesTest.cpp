@@ -5,6 +5,7 @@
 #include "browser/HostRules.h"
 #include "browser/PageScript.h"
 #include "browser/SignInMemory.h"
+#include "support/FullDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -203,6 +204,18 @@ TEST_F(CertificatePinsTest, AFileThatCannotBeWrittenTrustsNothing)
     const CertificatePins pins(file());
     EXPECT_FALSE(pins.pin("oa.example.com:443", "AA"));
     EXPECT_FALSE(pins.isTrusted("oa.example.com:443", "AA"));
+}
+
+TEST_F(CertificatePinsTest, AFullDiskKeepsTheOldPinsAndSaysSo)
+{
+    const CertificatePins pins(file());
+    ASSERT_TRUE(pins.pin("mail.example.com:443", "CC"));
+    const QByteArray before = contents();
+    bool pinned = true;
+    withFullDisk([&] { pinned = pins.pin("oa.example.com:443", "AA:BB:CC:DD:EE:FF"); });
+    EXPECT_FALSE(pinned);
+    EXPECT_EQ(contents(), before);
+    EXPECT_FALSE(pins.isTrusted("oa.example.com:443", "AA:BB:CC:DD:EE:FF"));
 }
 
 TEST(SignInMemory, ARememberedAccountIsOfferedOnceUntilAPageLoads)
