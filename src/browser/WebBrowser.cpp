@@ -399,9 +399,8 @@ void WebBrowser::onCertificateError(const QWebEngineCertificateError& certificat
         ? QString()
         : CertificatePage::fingerprint(chain.first().digest(QCryptographicHash::Sha256));
     const CertificatePins pins(CertificatePins::defaultFile());
-    const std::optional<QString> pinned = pins.pinned(server);
     // Only the very certificate the user trusted for this server; nothing else, ever.
-    if (error.isOverridable() && !fingerprint.isEmpty() && pinned && *pinned == fingerprint) {
+    if (error.isOverridable() && pins.isTrusted(server, fingerprint)) {
         qCDebug(lcHost) << "certificate trusted" << server;
         error.acceptCertificate();
         return;
@@ -418,7 +417,7 @@ void WebBrowser::onCertificateError(const QWebEngineCertificateError& certificat
     facts.server = server;
     facts.fingerprint = fingerprint;
     facts.description = error.description();
-    facts.changed = pinned.has_value();
+    facts.changed = pins.pinned(server).has_value();
     facts.trustable = error.isOverridable() && !fingerprint.isEmpty();
     using CertificatePage::Problem;
     const auto problem = [&facts](Problem p) {
