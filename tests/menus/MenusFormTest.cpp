@@ -106,6 +106,9 @@ TEST_F(MenusFormTest, SavingWhileTheSecondBrowserIsInFrontBringsTheFirstBackWith
 {
     form->WebBrowser1->hide();
     form->WebBrowser2->show();
+    // Hidden once it is on the screen, as a user hides it: unmapped before the
+    // window manager has taken it, the window can stay off the screen for good.
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return form->windowHandle()->isExposed(); }));
     form->hide();
 
     form->trySetup->trigger();
