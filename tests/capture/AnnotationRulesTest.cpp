@@ -23,6 +23,8 @@ struct ClampCase {
     QPointF end;
 };
 
+void PrintTo(const ClampCase& c, std::ostream* os) { *os << c.name; }
+
 class ClampedEnd : public ::testing::TestWithParam<ClampCase> {};
 
 // The frame Left 100, Top 50, Width 200.5, Height 100.
@@ -48,6 +50,11 @@ struct PlaceCase {
     float screenHeight;
     float top;
 };
+
+void PrintTo(const PlaceCase& c, std::ostream* os)
+{
+    *os << "toolbar top " << c.toolbarTop << " on a screen " << c.screenHeight << " high";
+}
 
 class OptionsBarPlace : public ::testing::TestWithParam<PlaceCase> {};
 
@@ -124,6 +131,14 @@ struct ShapeCase {
     const char* tool;
     QPointF start, end;
 };
+
+void PrintTo(const ShapeCase& c, std::ostream* os)
+{
+    *os << c.tool << " ";
+    PrintTo(c.start, os);
+    *os << " to ";
+    PrintTo(c.end, os);
+}
 
 class ToolArea : public ::testing::TestWithParam<std::tuple<ShapeCase, qreal>> {};
 

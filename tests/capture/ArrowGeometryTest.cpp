@@ -16,6 +16,8 @@ struct HeadCase {
     QPointF p1, p2;
 };
 
+void PrintTo(const HeadCase& c, std::ostream* os) { *os << c.name; }
+
 class ArrowHead : public ::testing::TestWithParam<HeadCase> {};
 
 TEST_P(ArrowHead, PointsLieTheHeadSizeBackAndHalfOfItAside)

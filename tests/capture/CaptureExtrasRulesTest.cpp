@@ -7,6 +7,8 @@
 
 #include "QtPrinters.h"
 
+#include <QKeySequence>
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -86,6 +88,11 @@ struct KeyCase {
     Qt::KeyboardModifiers modifiers;
     Command command;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* os)
+{
+    *os << QKeySequence(c.key | c.modifiers.toInt()).toString().toStdString();
+}
 
 class CaptureKey : public ::testing::TestWithParam<KeyCase> {};
 

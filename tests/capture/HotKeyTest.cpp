@@ -16,6 +16,11 @@ struct KeyCase {
     bool fires;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os)
+{
+    *os << "shift " << c.shift << " left " << c.leftWin << " right " << c.rightWin;
+}
+
 class HotKeyFires : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(HotKeyFires, CombinesShiftAndEitherWinKeyBitwise)

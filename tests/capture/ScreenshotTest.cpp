@@ -104,6 +104,13 @@ struct DrawCase {
     const char* caption;
 };
 
+void PrintTo(const DrawCase& c, std::ostream* os)
+{
+    PrintTo(c.from, os);
+    *os << " to ";
+    PrintTo(c.to, os);
+}
+
 class DrawSelection : public CaptureWindow, public ::testing::WithParamInterface<DrawCase> {};
 
 TEST_P(DrawSelection, FrameLabelsHandlesAndToolbarFollowTheDrag)
@@ -184,6 +191,12 @@ struct MoveCase {
     float left, top; // -1: against the right (bottom) edge of the screen
 };
 
+void PrintTo(const MoveCase& c, std::ostream* os)
+{
+    *os << "to ";
+    PrintTo(c.to, os);
+}
+
 class MoveSelection : public CaptureWindow, public ::testing::WithParamInterface<MoveCase> {};
 
 TEST_P(MoveSelection, FollowsThePointerAndStopsAtEachScreenEdge)
@@ -232,6 +245,12 @@ struct HandleCase {
     Frame frame;  // the frame there
     QPoint cross; // across the opposite edge: the frame stays
 };
+
+void PrintTo(const HandleCase& c, std::ostream* os)
+{
+    *os << "handle " << c.index << " to ";
+    PrintTo(c.to, os);
+}
 
 class ResizeSelection : public CaptureWindow, public ::testing::WithParamInterface<HandleCase> {};
 

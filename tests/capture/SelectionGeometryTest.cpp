@@ -86,6 +86,8 @@ struct ResizeCase {
     std::optional<Frame> frame;
 };
 
+void PrintTo(const ResizeCase& c, std::ostream* os) { *os << "handle " << c.index << " to (" << c.cx << ", " << c.cy << ")"; }
+
 class HandleResize : public ::testing::TestWithParam<ResizeCase> {};
 
 // The frame at the press: left 100, top 100, right 300, bottom 200.

@@ -34,6 +34,8 @@ struct KeyCase {
     int vk;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.keysym; }
+
 class KeyStateOnX : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(KeyStateOnX, HeldSetsBit15AndGoingDownBit0Once)
@@ -305,7 +307,7 @@ protected:
 TEST_P(ScreenGrabAtDepth, TheGrabTestPassesThere)
 {
     const DepthCase c = GetParam();
-    QStringList args = {"-displayfd", "1", "-screen", "0", QStringLiteral("320x200x%1").arg(c.depth), "-nolisten", "tcp"};
+    QStringList args = {"-displayfd", "1", "-screen", "0", QStringLiteral("320x200x%1").arg(c.depth), "-nolisten", "tcp", "-noreset"};
     if (!c.sharedMemory)
         args << "-extension" << "MIT-SHM";
     server.start("Xvfb", args);
