@@ -13,7 +13,9 @@ trap cleanup EXIT INT TERM
 
 fdfile=$(mktemp)
 exec 9>"$fdfile"
-Xvfb -displayfd 9 -screen 0 1920x1080x24 -nolisten tcp +extension RANDR >/dev/null 2>&1 &
+# -noreset: the server would start over whenever its last client left,
+# refusing whoever connects meanwhile (the checks below come and go).
+Xvfb -displayfd 9 -screen 0 1920x1080x24 -nolisten tcp -noreset +extension RANDR >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 1 100); do [ -s "$fdfile" ] && break; sleep 0.05; done
 exec 9>&-

@@ -137,8 +137,10 @@ class Desktop:
         os.makedirs(home, exist_ok=True)
         read_fd, write_fd = os.pipe()
         try:
+            # -noreset: the server would start over whenever its last client left,
+            # refusing whoever connects meanwhile.
             self._spawn(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", self.size,
-                         "-nolisten", "tcp", "+extension", "RANDR"], pass_fds=(write_fd,))
+                         "-nolisten", "tcp", "-noreset", "+extension", "RANDR"], pass_fds=(write_fd,))
             os.close(write_fd)
             write_fd = None
             number = read_line(read_fd, timeout=20)
@@ -154,6 +156,14 @@ class Desktop:
                         XDG_CONFIG_HOME=os.path.join(home, ".config"),
                         XDG_CACHE_HOME=os.path.join(home, ".cache"))
         self.env.pop("WAYLAND_DISPLAY", None)
+
+        # The window manager gives up at once when the display does not answer:
+        # start it only once a client has been let in.
+        def display_answers():
+            self.check_running()
+            return subprocess.run(["xprop", "-root", "-len", "0", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                                  capture_output=True, timeout=10).returncode == 0
+        wait_until(display_answers, timeout=20, what="Xvfb to let a client in")
         self._spawn(["openbox", "--sm-disable"], env=self.env)
 
         def wm_ready():
