@@ -109,8 +109,8 @@ public:
     explicit OwnServer(const QStringList& screens)
     {
         m_process.setProgram(QStringLiteral("Xvfb"));
-        m_process.setArguments(QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"), QStringLiteral("-nolisten"),
-                                           QStringLiteral("tcp")} + screens);
+        m_process.setArguments(QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                           QStringLiteral("tcp"), QStringLiteral("-noreset")} + screens);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.start();
         if (!m_process.waitForStarted(10000))
